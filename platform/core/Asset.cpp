@@ -1,0 +1,68 @@
+#include "platform/core/Asset.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+
+namespace rl::assets {
+namespace {
+struct State {
+    std::string root = "content";
+    std::unordered_map<std::type_index, Loader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+};
+State& state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+void setRoot(std::string r) { state().root = std::move(r); }
+const std::string& root() { return state().root; }
+
+std::string resolve(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return std::string(path);
+    return state().root + "/" + std::string(path);
+}
+
+void registerLoader(std::type_index type, Loader loader) { state().loaders[type] = std::move(loader); }
+
+std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
+    State& s = state();
+    auto key = std::make_pair(type, path);
+    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    auto l = s.loaders.find(type);
+    if (l == s.loaders.end()) {
+        logError("asset \"", path, "\": no loader for this asset type (register one in the module's init)");
+        return nullptr;
+    }
+    std::shared_ptr<Asset> a = l->second(resolve(path), path);
+    if (!a) {
+        logError("asset \"", path, "\" could not be loaded from ", resolve(path));
+        return nullptr;
+    }
+    a->setPath(path);
+    s.cache[key] = a;
+    return a;
+}
+
+void put(std::type_index type, const std::string& path, std::shared_ptr<Asset> a) {
+    state().cache[std::make_pair(type, path)] = std::move(a);
+}
+
+void clearCache() { state().cache.clear(); }
+
+}  // namespace rl::assets
+
+#include "platform/core/Engine.h"
+namespace rl {
+namespace {
+EngineConfig& configSlot() {
+    static EngineConfig c;
+    return c;
+}
+}  // namespace
+const EngineConfig& engineConfig() { return configSlot(); }
+void setEngineConfig(const EngineConfig& c) { configSlot() = c; }
+}  // namespace rl

@@ -1,0 +1,239 @@
+#pragma once
+// The world: every live object, the frame loop, timed calls and routines.
+//
+// One frame, in this order:
+//   1. systems' beginFrame (input)
+//   2. physics steps: fixed step (0.02 s by default), as many as the game time
+//      needs, at most maxPhysicsSteps; each runs fixedUpdate() then the systems'
+//      physicsStep (the physics world, triggers)
+//   3. update() of every live component
+//   4. timed calls and routines that are due
+//   5. systems' afterUpdate (animation and its IK pass)
+//   6. lateUpdate()
+//   7. systems' render
+//   8. end-of-frame destruction
+// Game time and frame time follow the time scale: at time scale 0 no physics step
+// runs, frame time is 0, and timed calls and waits do not advance.
+#include <memory>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+
+namespace rl {
+
+/// An engine module that takes part in the frame (physics, input, rendering...).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void beginFrame() {}
+    virtual void physicsStep(float /*dt*/) {}
+    virtual void afterUpdate() {}
+    virtual void render() {}
+    virtual void endFrame() {}
+    /// An object is about to be destroyed (after its components' onDestroy).
+    virtual void onObjectDestroyed(GameObject*) {}
+};
+
+struct TimeState {
+    double time = 0;            ///< game time, seconds (scaled)
+    double unscaledTime = 0;    ///< real seconds since the world started
+    float deltaTime = 0;        ///< frame time, scaled; fixedDeltaTime inside physics steps
+    float frameDeltaTime = 0;   ///< this frame's scaled frame time, also during physics steps
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    float maximumDeltaTime = 1.0f / 3.0f;  ///< frame times are capped here
+    int maxPhysicsSteps = 8;
+    std::uint64_t frameCount = 0;
+    bool inFixedStep = false;
+    double fixedAccumulator = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world the game runs in (the most recently made one that still lives).
+    static World* current();
+
+    // ---- objects ----
+    /// Makes a new, active, root object in the current scene. Its components run
+    /// their awake/onEnable as they are added.
+    GameObject* createObject(std::string name = "GameObject", Transform* parent = nullptr);
+    /// Deferred to the end of the frame (or `delay` seconds of game time later).
+    void destroy(GameObject* o, float delay = 0);
+    void destroy(Component* c);
+    /// Copies a template or prefab with its children; references inside the copy
+    /// point into the copy. The copy is made inactive-first, then activated as one
+    /// batch if the template is active.
+    GameObject* instantiate(const GameObject* original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
+    /// Keeps an object (a root) alive across scene loads.
+    void keepAcrossLoads(GameObject* o);
+    /// First active object with this name (any depth); nullptr when none.
+    GameObject* find(std::string_view name) const;
+    /// First object with this name, active or not.
+    GameObject* findIncludingInactive(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    template <class T> T* findObjectOfType(bool includeInactive = false) const {
+        for (GameObject* o : m_objects)
+            if (o && !o->destroyed() && (includeInactive || o->activeInHierarchy()))
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* o : m_objects)
+            if (o && !o->destroyed() && (includeInactive || o->activeInHierarchy())) o->getComponents<T>(out);
+        return out;
+    }
+    const std::vector<GameObject*>& objects() const { return m_objects; }
+    std::size_t objectCount() const;
+
+    // ---- scenes (the bookkeeping; loading lives in platform/scene) ----
+    int currentScene() const { return m_currentScene; }
+    void setCurrentScene(int sceneHandle) { m_currentScene = sceneHandle; }
+    /// Destroys every object of `sceneHandle` at once (kept objects are scene 0).
+    void unloadScene(int sceneHandle);
+    /// Starts a batch: objects created or activated inside it get all their awake
+    /// steps first, then all their enable steps, when the batch ends.
+    void beginActivationBatch();
+    void endActivationBatch();
+
+    // ---- frame ----
+    /// Runs one frame of `realDt` seconds.
+    void tick(float realDt);
+    TimeState& time() { return m_time; }
+    const TimeState& time() const { return m_time; }
+    void setTimeScale(float s);
+
+    template <class S> S* system() const {
+        auto it = m_systemsByType.find(typeid(S));
+        return it == m_systemsByType.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    /// Adds a system; the world owns it. Systems run in the order they are added.
+    template <class S> S* addSystem(std::unique_ptr<S> s) {
+        S* raw = s.get();
+        m_systemsByType[typeid(S)] = raw;
+        m_systems.push_back(std::move(s));
+        return raw;
+    }
+    /// Registers a system under another type too (a headless twin under its interface).
+    template <class Iface> void aliasSystem(Iface* s) { m_systemsByType[typeid(Iface)] = s; }
+
+    // ---- timed calls ----
+    void invoke(Component* c, NameId method, float delay, float repeat = -1);
+    void cancelInvoke(Component* c, NameId method);
+    void cancelInvokes(Component* c);
+    bool isInvoking(const Component* c, NameId method) const;
+    bool isInvoking(const Component* c) const;
+    std::size_t pendingTimedCalls() const { return m_timers.size(); }
+
+    // ---- routines ----
+    RoutineHandle startRoutine(Component* owner, Routine r);
+    void stopRoutine(RoutineHandle h);
+    void stopRoutines(Component* owner);
+    bool routineRunning(std::uint64_t id) const;
+    std::size_t routineCount() const;
+
+    // ---- internal, for GameObject/Component ----
+    void componentAdded(GameObject* o, Component* c);
+    void objectActiveChanged(GameObject* o);
+    void componentEnabledChanged(Component* c);
+    void reparented(GameObject* o);
+
+private:
+    struct Timer {
+        double due;
+        std::uint64_t seq;
+        Component* target;
+        Handle handle;
+        NameId method;
+        float repeat;
+        std::uint32_t epoch;
+        bool operator>(const Timer& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    struct RoutineSlot {
+        std::uint64_t id;
+        Component* owner;
+        Handle ownerHandle;
+        Routine::Handle h;
+    };
+    struct PendingDestroy {
+        double due;
+        Handle handle;
+        GameObject* object;
+    };
+
+    void runList(int list, void (Component::*fn)());
+    void addToList(Component* c, int list);
+    void removeFromList(Component* c, int list);
+    void compactLists();
+    void flushStarts();
+    void makeLive(Component* c);
+    void makeDead(Component* c);
+    void activateSubtree(GameObject* o, std::vector<GameObject*>& batch);
+    void deactivateSubtree(GameObject* o);
+    void updateHierarchyFlags(GameObject* o, bool parentActive, std::vector<GameObject*>& turnedOn,
+                              std::vector<GameObject*>& turnedOff);
+    void runBatch(std::vector<GameObject*>& batch);
+    void runTimers();
+    void runRoutines();
+    void resume(RoutineSlot& slot);
+    void destroyNow(GameObject* o);
+    void destroyComponentNow(Component* c);
+    void flushDestroy();
+    GameObject* cloneTree(const GameObject* src, Transform* parent, std::vector<std::pair<const GameObject*, GameObject*>>& objs,
+                          std::vector<std::pair<const Component*, Component*>>& comps);
+    void applyActive(GameObject* o);
+
+    std::vector<GameObject*> m_objects;  // every live object, creation order (nullptr holes compacted)
+    std::vector<Component*> m_lists[3];  // fixedUpdate, update, lateUpdate
+    bool m_listDirty[3] = {false, false, false};
+    std::vector<Component*> m_pendingStart;
+    std::vector<std::unique_ptr<System>> m_systems;
+    std::unordered_map<std::type_index, System*> m_systemsByType;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> m_timers;
+    struct InvokeEntry {
+        int count = 0;
+        std::uint32_t gen = 0;        // generation of the component it belongs to
+        std::uint32_t epoch = 0;      // bumped by cancelInvoke(name)
+        std::uint32_t compEpoch = 0;  // the component's cancel-all epoch when last scheduled
+    };
+    std::unordered_map<std::uint64_t, InvokeEntry> m_invokes;  // (component slot, method)
+    std::uint64_t m_timerSeq = 0;
+    std::vector<RoutineSlot> m_routines;
+    std::uint64_t m_nextRoutineId = 1;
+    std::vector<PendingDestroy> m_pendingDestroy;
+    std::vector<Component*> m_pendingComponentDestroy;
+    int m_batchDepth = 0;
+    std::vector<GameObject*> m_batch;
+    int m_currentScene = 1;
+    TimeState m_time;
+    World* m_previous = nullptr;
+};
+
+/// Frame-time accessors for the game (Unity-style statics on the current world).
+namespace Time {
+float deltaTime();        ///< seconds since last frame, scaled; the fixed step inside physics steps
+float fixedDeltaTime();
+float unscaledDeltaTime();
+double time();            ///< game time
+double unscaledTime();
+float timeScale();
+void setTimeScale(float s);
+std::uint64_t frameCount();
+}  // namespace Time
+
+}  // namespace rl
