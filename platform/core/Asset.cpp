@@ -1,5 +1,6 @@
 #include "platform/core/Asset.h"
 
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -8,7 +9,7 @@
 namespace rl::assets {
 namespace {
 struct State {
-    std::string root = "content";
+    std::vector<std::string> roots{"content"};
     std::unordered_map<std::type_index, Loader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
 };
@@ -18,12 +19,18 @@ State& state() {
 }
 }  // namespace
 
-void setRoot(std::string r) { state().root = std::move(r); }
-const std::string& root() { return state().root; }
+void setRoot(std::string r) { state().roots = {std::move(r)}; }
+void addRoot(std::string r) { state().roots.push_back(std::move(r)); }
+const std::string& root() { return state().roots.front(); }
+const std::vector<std::string>& roots() { return state().roots; }
 
 std::string resolve(std::string_view path) {
     if (!path.empty() && path.front() == '/') return std::string(path);
-    return state().root + "/" + std::string(path);
+    for (const std::string& r : state().roots) {
+        std::string p = r + "/" + std::string(path);
+        if (std::filesystem::exists(p)) return p;
+    }
+    return state().roots.front() + "/" + std::string(path);
 }
 
 void registerLoader(std::type_index type, Loader loader) { state().loaders[type] = std::move(loader); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace rl {
 
@@ -22,10 +23,14 @@ private:
 namespace assets {
 using Loader = std::function<std::shared_ptr<Asset>(const std::string& resolvedPath, const std::string& name)>;
 
-/// Root folder that asset paths are relative to (the content folder).
+/// Root folder that asset paths are relative to (the content folder); clears other roots.
 void setRoot(std::string root);
+/// Adds a further root searched after the earlier ones (the build's generated content).
+void addRoot(std::string root);
 const std::string& root();
-/// Absolute path of a content-relative asset path.
+const std::vector<std::string>& roots();
+/// Path of a content-relative asset path: under the first root where the file
+/// exists, else under the first root. Absolute paths are returned as they are.
 std::string resolve(std::string_view path);
 
 void registerLoader(std::type_index type, Loader loader);
