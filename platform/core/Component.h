@@ -107,6 +107,7 @@ private:
     friend class World;
     friend class GameObject;
     GameObject* m_owner = nullptr;
+    const ClassInfo* m_class = nullptr;  // cached classInfo(), set when added to an object
     Handle m_handle;
     bool m_enabled = true;
     bool m_awoken = false;

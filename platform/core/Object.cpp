@@ -250,7 +250,12 @@ int GameObject::sendMessage(NameId method, const Arg& arg) {
     int n = 0;
     for (std::size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i].get();
-        if (registry::call(c, method, arg)) ++n;
+        const ClassInfo* info = c->m_class;
+        const MethodInfo* m = info ? info->findMethod(method) : nullptr;
+        if (!m) continue;
+        ++n;
+        if (!m->isRoutine && (m->param == arg.kind || m->param == Arg::Kind::None)) m->call(*m, c, arg);
+        else registry::callResolved(c, m, arg);
     }
     return n;
 }

@@ -74,8 +74,8 @@ bool ClassInfo::isA(const ClassInfo* other) const {
     return false;
 }
 
-const MethodInfo* ClassInfo::findMethod(NameId mid) const {
-    if (!m_built) {
+const MethodInfo* ClassInfo::buildAndFind(NameId mid) const {
+    {
         // Flatten: the most derived class's operation wins.
         NameId maxId = 0;
         for (const ClassInfo* c = this; c; c = c->base)
@@ -142,19 +142,24 @@ bool call(Component* c, NameId method, const Arg& arg) {
     if (!info) return false;
     const MethodInfo* m = info->findMethod(method);
     if (!m) return false;
+    callResolved(c, m, arg);
+    return true;
+}
+
+void callResolved(Component* c, const MethodInfo* m, const Arg& arg) {
+    const ClassInfo* info = c->classInfo();
     const Arg* use = &arg;
     Arg converted;
     if (m->param != Arg::Kind::None && arg.kind != m->param) {
         if (!detail::convertArg(arg, m->param, converted)) {
             logError("call ", info->name, ".", m->name, " on \"", c->gameObject() ? c->gameObject()->name() : "?",
                      "\": it takes ", argKindName(m->param), " but was given ", arg.describe(), "; not called");
-            return true;
+            return;
         }
         use = &converted;
     }
     if (m->isRoutine) c->startRoutine(m->callRoutine(*m, c, *use));
     else m->call(*m, c, *use);
-    return true;
 }
 }  // namespace registry
 

@@ -116,10 +116,14 @@ struct ClassInfo {
 
     bool isA(const ClassInfo* other) const;
     /// Searches this class and its bases; nullptr when absent.
-    const MethodInfo* findMethod(NameId id) const;
+    const MethodInfo* findMethod(NameId id) const {
+        if (m_built) return id < m_table.size() ? m_table[id] : nullptr;
+        return buildAndFind(id);
+    }
     const FieldInfo* findField(std::string_view name) const;
 
 private:
+    const MethodInfo* buildAndFind(NameId id) const;
     mutable std::vector<const MethodInfo*> m_table;
     mutable bool m_built = false;
 };
@@ -132,6 +136,8 @@ const std::vector<ClassInfo*>& all();
 /// Calls `method` on `c` if its class has it; logs one line for a wrong argument.
 /// Returns whether the method exists.
 bool call(Component* c, NameId method, const Arg& arg);
+/// The same with the method already looked up (the slow path: conversions, routines).
+void callResolved(Component* c, const MethodInfo* m, const Arg& arg);
 }  // namespace registry
 
 // ---- field conversions ----

@@ -68,7 +68,8 @@ void World::componentAdded(GameObject* o, Component* c) {
     c->m_owner = o;
     c->m_handle = Handle{detail::slots().acquire(c), 0};
     c->m_handle.gen = detail::slots().gen[c->m_handle.slot];
-    c->m_hooks = c->classInfo() ? c->classInfo()->hooks : 0;
+    c->m_class = c->classInfo();
+    c->m_hooks = c->m_class ? c->m_class->hooks : 0;
     if (!o->m_activeInHierarchy) return;
     if (m_batchDepth > 0) {
         m_batch.push_back(o);
