@@ -131,7 +131,18 @@ void World::updateHierarchyFlags(GameObject* o, bool parentActive, std::vector<G
 void World::objectActiveChanged(GameObject* o) {
     Transform* p = o->m_transform.m_parent;
     bool parentActive = p ? p->m_owner->m_activeInHierarchy : true;
-    std::vector<GameObject*> on, off;
+    // Scratch lists reused across calls (pooled effects switch on and off every
+    // shot; this must not allocate). Nested calls from enable steps take the next pair.
+    if (m_scratchDepth + 2 > int(m_scratch.size())) m_scratch.resize(std::size_t(m_scratchDepth) + 2);
+    std::vector<GameObject*>& on = m_scratch[std::size_t(m_scratchDepth)];
+    std::vector<GameObject*>& off = m_scratch[std::size_t(m_scratchDepth) + 1];
+    on.clear();
+    off.clear();
+    m_scratchDepth += 2;
+    struct Release {
+        int& depth;
+        ~Release() { depth -= 2; }
+    } release{m_scratchDepth};
     updateHierarchyFlags(o, parentActive, on, off);
     for (GameObject* g : off) {
         for (std::size_t k = 0; k < g->m_components.size(); ++k) {

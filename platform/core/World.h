@@ -14,6 +14,7 @@
 //   8. end-of-frame destruction
 // Game time and frame time follow the time scale: at time scale 0 no physics step
 // runs, frame time is 0, and timed calls and waits do not advance.
+#include <deque>
 #include <memory>
 #include <queue>
 #include <string>
@@ -217,6 +218,8 @@ private:
     std::uint64_t m_nextRoutineId = 1;
     std::vector<PendingDestroy> m_pendingDestroy;
     std::vector<Component*> m_pendingComponentDestroy;
+    std::deque<std::vector<GameObject*>> m_scratch;  // deque: references stay valid as it grows
+    int m_scratchDepth = 0;
     int m_batchDepth = 0;
     std::vector<GameObject*> m_batch;
     int m_currentScene = 1;
