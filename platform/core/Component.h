@@ -37,6 +37,11 @@ enum Hook : unsigned {
     kHookFixedUpdate = 1u << 0,
     kHookUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    // The pointer hooks a class overrides; the UI event system routes only to these.
+    kHookPointerDown = 1u << 3,
+    kHookDrag = 1u << 4,
+    kHookPointerUp = 1u << 5,
+    kHookPointerClick = 1u << 6,
 };
 
 class Component {

@@ -299,7 +299,11 @@ template <class C, class = void> struct HooksOf {
     static constexpr unsigned value =
         (std::is_same_v<decltype(&C::fixedUpdate), void (Component::*)()> ? 0u : kHookFixedUpdate) |
         (std::is_same_v<decltype(&C::update), void (Component::*)()> ? 0u : kHookUpdate) |
-        (std::is_same_v<decltype(&C::lateUpdate), void (Component::*)()> ? 0u : kHookLateUpdate);
+        (std::is_same_v<decltype(&C::lateUpdate), void (Component::*)()> ? 0u : kHookLateUpdate) |
+        (std::is_same_v<decltype(&C::onPointerDown), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerDown) |
+        (std::is_same_v<decltype(&C::onDrag), void (Component::*)(const PointerEvent&)> ? 0u : kHookDrag) |
+        (std::is_same_v<decltype(&C::onPointerUp), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerUp) |
+        (std::is_same_v<decltype(&C::onPointerClick), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerClick);
 };
 }  // namespace detail
 
