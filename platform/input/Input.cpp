@@ -1,0 +1,428 @@
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+#ifdef RL_HAVE_RENDER
+#include "platform/render/Render.h"
+#endif
+
+namespace rl {
+
+namespace {
+InputSystem* g_input = nullptr;
+
+struct KeyNameEntry {
+    Key key;
+    const char* name;
+};
+const KeyNameEntry kKeyNames[] = {
+    {Key::UpArrow, "up"},       {Key::DownArrow, "down"},     {Key::LeftArrow, "left"},
+    {Key::RightArrow, "right"}, {Key::Space, "space"},        {Key::Escape, "escape"},
+    {Key::Escape, "esc"},       {Key::Return, "return"},      {Key::Return, "enter"},
+    {Key::Tab, "tab"},          {Key::Backspace, "backspace"}, {Key::LeftShift, "shift"},
+    {Key::LeftShift, "leftshift"}, {Key::RightShift, "rightshift"}, {Key::LeftControl, "ctrl"},
+    {Key::LeftControl, "leftctrl"}, {Key::RightControl, "rightctrl"},
+};
+
+Key fromScancode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return Key(int(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return Key(int(Key::Alpha1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return Key(int(Key::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_0: return Key::Alpha0;
+        case SDL_SCANCODE_UP: return Key::UpArrow;
+        case SDL_SCANCODE_DOWN: return Key::DownArrow;
+        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // Android's back key arrives as this
+        case SDL_SCANCODE_RETURN: return Key::Return;
+        case SDL_SCANCODE_KP_ENTER: return Key::Return;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL: return Key::RightControl;
+        default: return Key::None;
+    }
+}
+
+void defaultResize(int w, int h) {
+#ifdef RL_HAVE_RENDER
+    render::onWindowResized(w, h);
+#else
+    (void)w; (void)h;
+#endif
+}
+void defaultFullscreen() {
+#ifdef RL_HAVE_RENDER
+    render::toggleFullscreen();
+#endif
+}
+
+int axisIndex(std::string_view name) {
+    if (name == "Horizontal") return 0;
+    if (name == "Vertical") return 1;
+    return -1;
+}
+}  // namespace
+
+Key keyFromName(std::string_view name) {
+    std::string n(name);
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (n.size() == 1) {
+        char c = n[0];
+        if (c >= 'a' && c <= 'z') return Key(int(Key::A) + (c - 'a'));
+        if (c >= '0' && c <= '9') return Key(int(Key::Alpha0) + (c - '0'));
+    }
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
+        int f = std::atoi(n.c_str() + 1);
+        if (f >= 1 && f <= 12 && std::isdigit(static_cast<unsigned char>(n[1]))) return Key(int(Key::F1) + f - 1);
+    }
+    for (const auto& e : kKeyNames)
+        if (n == e.name) return e.key;
+    return Key::None;
+}
+
+const char* keyName(Key k) {
+    static const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    static const char* digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    static const char* fkeys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+    int i = int(k);
+    if (k >= Key::A && k <= Key::Z) return letters[i - int(Key::A)];
+    if (k >= Key::Alpha0 && k <= Key::Alpha9) return digits[i - int(Key::Alpha0)];
+    if (k >= Key::F1 && k <= Key::F12) return fkeys[i - int(Key::F1)];
+    for (const auto& e : kKeyNames)
+        if (e.key == k) return e.name;
+    return "none";
+}
+
+InputSystem::Hooks& InputSystem::hooks() {
+    static Hooks h{&defaultResize, &defaultFullscreen};
+    return h;
+}
+
+InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) { g_input = this; }
+
+InputSystem::~InputSystem() {
+    if (g_input == this) g_input = nullptr;
+}
+
+void InputSystem::injectTouchDown(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchDown, id, pos}); }
+void InputSystem::injectTouchMove(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchMove, id, pos}); }
+void InputSystem::injectTouchUp(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchUp, id, pos}); }
+void InputSystem::injectKeyDown(Key k) {
+    if (k == Key::None) return;
+    m_queue.push_back({EvKind::KeyDown, 0, {}, k});
+}
+void InputSystem::injectKeyUp(Key k) {
+    if (k == Key::None) return;
+    m_queue.push_back({EvKind::KeyUp, 0, {}, k});
+}
+void InputSystem::injectQuit() { m_queue.push_back({EvKind::Quit}); }
+
+void InputSystem::pumpSdl() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event ev;
+    auto windowHeight = [](Uint32 windowId) {
+        SDL_Window* w = SDL_GetWindowFromID(windowId);
+        if (!w) w = SDL_GetMouseFocus();
+        int width = 0, height = 0;
+        if (w) SDL_GetWindowSize(w, &width, &height);
+        return std::pair<int, int>{width, height};
+    };
+    auto toScreen = [&](Uint32 windowId, int x, int y) {
+        auto [w, h] = windowHeight(windowId);
+        return Vec2{float(x), float(h - y)};
+    };
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: m_queue.push_back({EvKind::Quit}); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks().resized)
+                    hooks().resized(ev.window.data1, ev.window.data2);
+                else if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                    m_queue.push_back({EvKind::Quit});
+                break;
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                Key k = fromScancode(ev.key.keysym.scancode);
+                if (k == Key::F11 && hooks().toggleFullscreen) hooks().toggleFullscreen();
+                if (k != Key::None) m_queue.push_back({EvKind::KeyDown, 0, {}, k});
+                break;
+            }
+            case SDL_KEYUP: {
+                Key k = fromScancode(ev.key.keysym.scancode);
+                if (k != Key::None) m_queue.push_back({EvKind::KeyUp, 0, {}, k});
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // a finger already reported as a touch
+                Vec2 p = toScreen(ev.button.windowID, ev.button.x, ev.button.y);
+                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                int id = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+                if (id < 0) break;
+                m_queue.push_back({down ? EvKind::TouchDown : EvKind::TouchUp, id, p});
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                Vec2 p = toScreen(ev.motion.windowID, ev.motion.x, ev.motion.y);
+                m_mouse = p;
+                if (ev.motion.state & SDL_BUTTON_LMASK) m_queue.push_back({EvKind::TouchMove, 0, p});
+                if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                SDL_Window* w = SDL_GetMouseFocus();
+                if (!w) w = SDL_GL_GetCurrentWindow();
+                int width = 0, height = 0;
+                if (w) SDL_GetWindowSize(w, &width, &height);
+                Vec2 p{ev.tfinger.x * float(width), (1.0f - ev.tfinger.y) * float(height)};
+                std::int64_t f = std::int64_t(ev.tfinger.fingerId);
+                auto it = std::find_if(m_fingerIds.begin(), m_fingerIds.end(), [&](auto& e) { return e.first == f; });
+                int id;
+                if (it == m_fingerIds.end()) {
+                    if (ev.type != SDL_FINGERDOWN) break;
+                    id = m_nextFingerId++;
+                    if (m_nextFingerId > 1000000) m_nextFingerId = 2;
+                    m_fingerIds.push_back({f, id});
+                } else {
+                    id = it->second;
+                    if (ev.type == SDL_FINGERUP) m_fingerIds.erase(it);
+                }
+                EvKind kind = ev.type == SDL_FINGERDOWN ? EvKind::TouchDown
+                              : ev.type == SDL_FINGERUP ? EvKind::TouchUp : EvKind::TouchMove;
+                m_queue.push_back({kind, id, p});
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
+    auto find = [&](int id) -> int {
+        for (std::size_t i = 0; i < m_touches.size(); ++i)
+            if (m_touches[i].fingerId == id && m_touches[i].phase != TouchPhase::Ended &&
+                m_touches[i].phase != TouchPhase::Canceled)
+                return int(i);
+        return -1;
+    };
+    switch (e.kind) {
+        case EvKind::Quit: m_quit = true; break;
+        case EvKind::KeyDown: {
+            int k = idx(e.key);
+            if (!k || m_keyHeld[k]) break;
+            m_keyHeld[k] = m_keyDown[k] = true;
+            m_keyChanged[k] = true;
+            break;
+        }
+        case EvKind::KeyUp: {
+            int k = idx(e.key);
+            if (!k) break;
+            if (m_keyChanged[k]) { deferred.push_back(e); break; }  // let the press be seen for a frame
+            if (m_keyHeld[k]) { m_keyHeld[k] = false; m_keyUp[k] = true; }
+            break;
+        }
+        case EvKind::TouchDown: {
+            if (find(e.id) >= 0) break;  // already down
+            Touch t;
+            t.fingerId = e.id;
+            t.phase = TouchPhase::Began;
+            t.position = e.pos;
+            m_touches.push_back(t);
+            m_touchAge.push_back(0);
+            m_touchBornFrame.push_back(m_frame);
+            if (e.id == 0) { m_mouseHeld[0] = m_mouseDown[0] = true; m_mouse = e.pos; }
+            if (e.id == 1) { m_mouseHeld[1] = m_mouseDown[1] = true; m_mouse = e.pos; }
+            break;
+        }
+        case EvKind::TouchMove: {
+            int i = find(e.id);
+            if (i < 0) break;
+            Touch& t = m_touches[i];
+            t.deltaPosition += e.pos - t.position;
+            t.position = e.pos;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            if (e.id <= 1) m_mouse = e.pos;
+            break;
+        }
+        case EvKind::TouchUp: {
+            int i = find(e.id);
+            if (i < 0) break;
+            if (m_touchBornFrame[i] == m_frame) { deferred.push_back(e); break; }
+            Touch& t = m_touches[i];
+            t.deltaPosition += e.pos - t.position;
+            t.position = e.pos;
+            t.phase = TouchPhase::Ended;
+            if (e.id <= 1) {
+                m_mouseHeld[e.id] = false;
+                m_mouseUp[e.id] = true;
+                m_mouse = e.pos;
+            }
+            break;
+        }
+    }
+}
+
+void InputSystem::beginFrame() {
+    ++m_frame;
+    float dt = 0;
+    if (World* w = World::current()) dt = w->time().unscaledDeltaTime;
+
+    // Last frame's ended touches leave; the rest stand still until an event moves them.
+    for (std::size_t i = 0; i < m_touches.size();) {
+        Touch& t = m_touches[i];
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            m_touches.erase(m_touches.begin() + long(i));
+            m_touchAge.erase(m_touchAge.begin() + long(i));
+            m_touchBornFrame.erase(m_touchBornFrame.begin() + long(i));
+            continue;
+        }
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+        m_touchAge[i] += dt;
+        ++i;
+    }
+    std::fill(std::begin(m_keyDown), std::end(m_keyDown), false);
+    std::fill(std::begin(m_keyUp), std::end(m_keyUp), false);
+    std::fill(std::begin(m_keyChanged), std::end(m_keyChanged), false);
+    for (int b = 0; b < 3; ++b) m_mouseDown[b] = m_mouseUp[b] = false;
+
+    if (m_pump) pumpSdl();
+
+    m_work.swap(m_queue);
+    m_queue.clear();
+    std::vector<Event> deferred;
+    for (const Event& e : m_work) {
+        // Once a touch's release waits for the next frame, so do its later events.
+        bool held = false;
+        for (const Event& d : deferred)
+            if ((d.kind == EvKind::TouchUp && (e.kind == EvKind::TouchDown || e.kind == EvKind::TouchMove ||
+                                              e.kind == EvKind::TouchUp) && d.id == e.id) ||
+                (d.kind == EvKind::KeyUp && (e.kind == EvKind::KeyDown || e.kind == EvKind::KeyUp) && d.key == e.key))
+                held = true;
+        if (held) deferred.push_back(e);
+        else apply(e, deferred);
+    }
+    m_work.clear();
+    m_queue.insert(m_queue.begin(), deferred.begin(), deferred.end());
+
+    for (std::size_t i = 0; i < m_touches.size(); ++i) {
+        Touch& t = m_touches[i];
+        if (t.phase != TouchPhase::Stationary) {
+            t.deltaTime = m_touchAge[i] > 0 ? m_touchAge[i] : dt;
+            m_touchAge[i] = 0;
+        } else {
+            t.deltaTime = dt;
+        }
+    }
+    updateAxes(dt);
+    m_firePrev = m_fire;
+    m_jumpPrev = m_jump;
+    m_fire = m_keyHeld[idx(Key::LeftControl)] || m_mouseHeld[0];
+    m_jump = m_keyHeld[idx(Key::Space)];
+}
+
+void InputSystem::updateAxes(float dt) {
+    const float rate = 3.0f;  // units per second, toward the raw value and back to rest
+    auto raw = [&](Key neg1, Key neg2, Key pos1, Key pos2) {
+        float v = 0;
+        if (m_keyHeld[idx(pos1)] || m_keyHeld[idx(pos2)]) v += 1;
+        if (m_keyHeld[idx(neg1)] || m_keyHeld[idx(neg2)]) v -= 1;
+        return v;
+    };
+    m_axisRaw[0] = raw(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
+    m_axisRaw[1] = raw(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
+    for (int a = 0; a < 2; ++a) {
+        float target = m_axisRaw[a];
+        float& v = m_axis[a];
+        if (target != 0 && v != 0 && (target > 0) != (v > 0)) v = 0;  // snap on reversal
+        float step = rate * dt;
+        if (std::fabs(target - v) <= step) v = target;
+        else v += target > v ? step : -step;
+    }
+}
+
+float InputSystem::axis(std::string_view name) const {
+    int a = axisIndex(name);
+    return a < 0 ? 0.0f : m_axis[a];
+}
+float InputSystem::axisRaw(std::string_view name) const {
+    int a = axisIndex(name);
+    return a < 0 ? 0.0f : m_axisRaw[a];
+}
+bool InputSystem::button(std::string_view name) const {
+    if (name == "Fire1") return m_fire;
+    if (name == "Jump") return m_jump;
+    return false;
+}
+bool InputSystem::buttonDown(std::string_view name) const {
+    if (name == "Fire1") return m_fire && !m_firePrev;
+    if (name == "Jump") return m_jump && !m_jumpPrev;
+    return false;
+}
+bool InputSystem::buttonUp(std::string_view name) const {
+    if (name == "Fire1") return !m_fire && m_firePrev;
+    if (name == "Jump") return !m_jump && m_jumpPrev;
+    return false;
+}
+
+// ---- statics ----
+bool Input::multiTouchEnabled = true;
+InputSystem* Input::system() { return g_input; }
+int Input::touchCount() { return g_input ? int(g_input->touches().size()) : 0; }
+Touch Input::touch(int i) {
+    if (!g_input || i < 0 || i >= int(g_input->touches().size())) return Touch{};
+    return g_input->touches()[std::size_t(i)];
+}
+bool Input::getKey(Key k) { return g_input && g_input->key(k); }
+bool Input::getKeyDown(Key k) { return g_input && g_input->keyDown(k); }
+bool Input::getKeyUp(Key k) { return g_input && g_input->keyUp(k); }
+bool Input::getMouseButton(int b) { return g_input && g_input->mouseButton(b); }
+bool Input::getMouseButtonDown(int b) { return g_input && g_input->mouseButtonDown(b); }
+bool Input::getMouseButtonUp(int b) { return g_input && g_input->mouseButtonUp(b); }
+Vec2 Input::mousePosition() { return g_input ? g_input->mousePosition() : Vec2{}; }
+float Input::getAxis(std::string_view n) { return g_input ? g_input->axis(n) : 0.0f; }
+float Input::getAxisRaw(std::string_view n) { return g_input ? g_input->axisRaw(n) : 0.0f; }
+bool Input::getButton(std::string_view n) { return g_input && g_input->button(n); }
+bool Input::getButtonDown(std::string_view n) { return g_input && g_input->buttonDown(n); }
+bool Input::getButtonUp(std::string_view n) { return g_input && g_input->buttonUp(n); }
+bool Input::backPressed() { return getKeyDown(Key::Escape); }
+Vec3 Input::acceleration() { return {}; }
+bool Input::quitRequested() { return g_input && g_input->quitRequested(); }
+
+static bool needInput(const char* what) {
+    if (g_input) return true;
+    logWarning("Input::", what, ": no input system installed (call rl::input::install); ignored");
+    return false;
+}
+void Input::injectTouchDown(int id, Vec2 p) { if (needInput("injectTouchDown")) g_input->injectTouchDown(id, p); }
+void Input::injectTouchMove(int id, Vec2 p) { if (needInput("injectTouchMove")) g_input->injectTouchMove(id, p); }
+void Input::injectTouchUp(int id, Vec2 p) { if (needInput("injectTouchUp")) g_input->injectTouchUp(id, p); }
+void Input::injectKeyDown(Key k) { if (needInput("injectKeyDown")) g_input->injectKeyDown(k); }
+void Input::injectKeyUp(Key k) { if (needInput("injectKeyUp")) g_input->injectKeyUp(k); }
+
+namespace input {
+InputSystem* install(World& world, const EngineConfig& cfg) {
+    if (InputSystem* s = world.system<InputSystem>()) return s;
+    return world.addSystem(std::make_unique<InputSystem>(!cfg.headless));
+}
+void registerClasses() {}
+void setResizeHandler(void (*fn)(int w, int h)) { InputSystem::hooks().resized = fn; }
+}  // namespace input
+
+}  // namespace rl
