@@ -11,6 +11,7 @@ namespace rl {
 
 class Texture : public Asset {
 public:
+    Texture();
     ~Texture() override;
     /// RGBA8 pixels, rows top to bottom. `filter` = bilinear, else nearest.
     static std::shared_ptr<Texture> fromPixels(int width, int height, const std::uint8_t* rgba, bool filter = true);
