@@ -1,0 +1,39 @@
+#pragma once
+// Builds the world the game runs in: configuration, preference store, log file,
+// asset roots, every module's classes and systems, then the start scene; and runs
+// the frame loop.
+#include <memory>
+
+#include "app/Options.h"
+
+namespace rl {
+class World;
+}
+
+namespace rl::app {
+
+class Script;
+
+class Engine {
+public:
+    explicit Engine(Options options);
+    ~Engine();
+    /// False when start-up cannot go on (a script that cannot be read).
+    bool start();
+    /// Runs frames until --frames, a quit request or the end of the script.
+    /// Exit status: 0, 1 when a script check failed, 3 when the start scene was refused.
+    int run();
+    World& world() { return *m_world; }
+
+private:
+    void printStats(bool final);
+
+    Options m_opt;
+    std::unique_ptr<Script> m_script;
+    std::unique_ptr<World> m_world;
+    bool m_startSceneFailed = false;
+    double m_statsTime = 0, m_statsFrameMs = 0, m_statsWorstMs = 0;
+    long m_statsFrames = 0;
+};
+
+}  // namespace rl::app

@@ -1,0 +1,91 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace rl::app {
+
+const char* usage() {
+    return "usage: ridgeline [options]\n"
+           "  --headless          no window and no audio device; frames advance 1/60 s each\n"
+           "  --frames N          stop after N frames\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --script FILE       run timed touches, keys and checks (see app/Script.h)\n"
+           "  --data-dir DIR      keep preferences and the log in DIR\n"
+           "  --seed N            random seed (0 = from the clock)\n"
+           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --scene NAME        start at this scene instead of build index 0\n"
+           "  --dev-keys          developer keyboard shortcuts\n"
+           "  --stats             print frame time, draw calls and triangles\n";
+}
+
+namespace {
+bool toLong(std::string_view s, long long& out) {
+    if (s.empty()) return false;
+    std::string tmp(s);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(tmp.c_str(), &end, 10);
+    return errno == 0 && end && *end == 0;
+}
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                err = std::string(a) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        long long n = 0;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--dev-keys") o.devKeys = true;
+        else if (a == "--stats") o.stats = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!toLong(v, n) || n < 0) { err = "--frames takes a whole number >= 0, got \"" + std::string(v) + "\""; return false; }
+            o.frames = long(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!toLong(v, n) || n < 0) { err = "--seed takes a whole number >= 0, got \"" + std::string(v) + "\""; return false; }
+            o.seed = std::uint64_t(n);
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string_view::npos || !toLong(v.substr(0, x), w) || !toLong(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                err = "--window takes WxH (64..16384), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            o.screenshot = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            o.dataDir = v;
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            o.scene = v;
+        } else {
+            err = "unknown option \"" + std::string(a) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace rl::app

@@ -1,0 +1,26 @@
+#pragma once
+// Launcher command line. The game code reads none of it.
+#include <cstdint>
+#include <string>
+
+namespace rl::app {
+
+struct Options {
+    bool headless = false;   ///< no window, no audio device, fixed frame time of 1/60 s
+    long frames = -1;        ///< stop after this many frames; -1 = until quit (or the script ends)
+    std::string screenshot;  ///< PNG of the last frame, when rendering runs
+    std::string script;      ///< timed input and checks (see Script.h)
+    std::string dataDir;     ///< preference store and log folder; empty = the user's data folder
+    std::uint64_t seed = 0;  ///< 0 = from the clock
+    int width = 1280, height = 720;
+    bool devKeys = false;
+    std::string scene;       ///< start here instead of build index 0
+    bool stats = false;      ///< frame time, draw calls and triangles every few seconds and at the end
+    bool help = false;
+};
+
+/// Parses argv; false with `err` set for an unknown option or a bad value.
+bool parseOptions(int argc, char** argv, Options& out, std::string& err);
+const char* usage();
+
+}  // namespace rl::app

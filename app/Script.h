@@ -1,0 +1,62 @@
+#pragma once
+// Scripted runs: timed touches, drags, keys, calls and checks, read from a text file.
+//
+// One command a line; '#' starts a comment; words with spaces go in double quotes.
+// Each command runs when the script clock reaches its time. The clock counts the
+// launcher's frame times from the start (1/60 s a frame when headless). A command
+// runs before the frame it is due in, so injected input is seen by that frame.
+//
+//   at T <command>                    run <command> at T seconds (later lines follow from T)
+//   wait S                            later commands run S seconds after the previous one
+//   touch down|move|up ID X Y         a finger; X, Y in pixels from the bottom-left corner
+//   drag ID X0 Y0 -> X1 Y1 over S     finger down, moved every frame for S seconds, up;
+//                                     the next command waits for the drag to end
+//   key down|up|press NAME            a key by name (space, escape, a, f1 ...); press = down, up a frame later
+//   press NAME                        touch down and, a frame later, up at the centre of a UI element
+//   call NAME METHOD [ARG]            sends METHOD (by name) to the object NAME; ARG is a number,
+//                                     true/false or a string
+//   expect active NAME true|false     the object is (not) active in the hierarchy
+//   expect exists NAME true|false     an object of that name exists (active or not)
+//   expect text NAME "TEXT"           a UI text's string equals TEXT
+//   expect fill NAME VALUE [TOL]      a UI image's fill amount (tolerance 0.01 by default)
+//   expect position NAME X Y Z [TOL]  world position (tolerance 0.01 by default)
+//   expect log "TEXT"                 some log line so far contains TEXT
+//   expect scene NAME                 the active scene's name
+//   screenshot FILE                   writes the current frame as PNG (when rendering runs)
+//   log "TEXT"                        writes TEXT to the log
+//   quit                              ends the run here
+//
+// A failed check logs "script FILE:LINE: ..." with what was expected and what was
+// seen; the run goes on and the launcher exits with status 1 at the end. A line that
+// cannot be read stops the run before it starts (status 2).
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rl {
+class World;
+}
+
+namespace rl::app {
+
+class Script {
+public:
+    Script();
+    ~Script();
+    /// Reads the file; false with one error line per bad line.
+    bool load(const std::string& path);
+    bool loadText(const std::string& text, const std::string& label);
+    /// Runs every command due at `clock` seconds (called before each frame).
+    void beforeFrame(World& world, double clock);
+    /// True once every command has run (and the last drag or press has ended).
+    bool finished() const;
+    bool quitRequested() const;
+    int failures() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace rl::app
