@@ -45,7 +45,7 @@ float terrainHeight(float x, float z) {
 Color terrainColor(float h, float slope) {
     // Grass greens by height, earth on slopes, paler grass on the tops.
     float j = std::fmod(std::fabs(h * 7.31f), 1.0f) * 0.06f;
-    Color low{0.33f + j, 0.47f + j, 0.2f, 1}, high{0.46f + j, 0.52f + j, 0.3f, 1}, earth{0.5f, 0.4f, 0.28f, 1};
+    Color low{0.3f + j, 0.42f + j, 0.19f, 1}, high{0.47f + j, 0.5f + j, 0.3f, 1}, earth{0.5f, 0.4f, 0.28f, 1};
     Color c = lerp(low, high, clamp01(h / 35));
     return lerp(c, earth, smoothstep(0.12f, 0.4f, slope));
 }
@@ -147,8 +147,8 @@ void DemoWorld::awake() {
 
     GameObject* cam = w->createObject("Main Camera", &transform());
     cam->setTag("MainCamera");
-    cam->transform().setPosition({-40, 13, -55});
-    cam->transform().lookAt({6, 1.5f, 8});
+    cam->transform().setPosition({-18, 4.2f, -26});
+    cam->transform().lookAt({4, 2.2f, 8});
     auto* c = cam->addComponent<Camera>();
     c->fieldOfView = 52;
     c->nearClip = 0.3f;
@@ -171,6 +171,15 @@ void DemoWorld::buildTerrain() {
             h[std::size_t(z) * n + x] = terrainHeight(-kTerrainSize / 2 + x * kTerrainSize / (n - 1),
                                                        -kTerrainSize / 2 + z * kTerrainSize / (n - 1));
     auto t = Mesh::heightmapTerrain(h, n, n, {kTerrainSize, kTerrainSize}, &terrainColor);
+    // Patches of lighter and darker grass, so flat ground does not read as one colour.
+    for (std::size_t i = 0; i < t->positions.size(); ++i) {
+        const Vec3 p = t->positions[i];
+        float v = 0.5f + 0.25f * std::sin(p.x * 0.31f + std::sin(p.z * 0.13f) * 2) * std::cos(p.z * 0.27f) +
+                  0.25f * std::sin(p.x * 1.3f + p.z * 0.9f);
+        Color& c = t->colors[i];
+        c = {c.r * (0.85f + 0.25f * v), c.g * (0.88f + 0.2f * v), c.b * (0.9f + 0.15f * v), 1};
+    }
+    t->changed();
     piece(w, &m_static->transform(), "Terrain", t, g_lit, {-kTerrainSize / 2, 0, -kTerrainSize / 2});
     // Dirt road through the village, and a far ring of ground so the horizon has no edge.
     piece(w, &m_static->transform(), "Road", Mesh::plane({7, 70}, 1, {0.55f, 0.47f, 0.36f, 1}), g_lit, {2, 0.04f, 4});
@@ -352,6 +361,11 @@ void DemoWorld::buildSoldiers() {
         // Kneeling behind the crates, rifle raised.
         {{5.5f, 0, -2.6f}, 215, 0.55f, {10, 0, 0}, {0, 0, 0}, {-5, 0, 0}, {-70, 35, 0}, {-25, 0, 0}, {-80, -5, 0},
          {-5, 0, 0}, {-85, 0, 4}, {85, 0, 0}, {0, 0, -4}, {88, 0, 0}, true},
+        // A pair near the viewer, watching the village.
+        {{-11.5f, 0, -17}, 35, 0.55f, {10, 0, 0}, {0, 0, 0}, {-5, 0, 0}, {-70, 35, 0}, {-25, 0, 0}, {-80, -5, 0},
+         {-5, 0, 0}, {-85, 0, 4}, {85, 0, 0}, {0, 0, -4}, {88, 0, 0}, true},
+        {{-13.5f, 0, -19}, 20, 1.0f, {0, 0, 0}, {0, 0, 0}, {10, -20, 0}, {-30, 0, 12}, {-60, 0, 0}, {-20, 0, -10},
+         {-70, 0, 0}, {-8, 0, 2}, {10, 0, 0}, {6, 0, -2}, {4, 0, 0}, false},
         // Crouched by the sandbags, looking over them.
         {{-16.8f, 0, 12.5f}, 260, 0.7f, {25, 0, 0}, {5, 0, 0}, {-20, 0, 0}, {-60, 30, 0}, {-40, 0, 0}, {-65, -10, 0},
          {-30, 0, 0}, {-70, 0, 6}, {100, 0, 0}, {-50, 0, -6}, {80, 0, 0}, true},

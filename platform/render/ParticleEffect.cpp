@@ -89,7 +89,7 @@ void ParticleEffect::setPreset(ParticlePreset p) {
         case ParticlePreset::Smoke: {
             duration = 1;
             loop = true;
-            auto e = em(false, 0, 9, 3, 5, 0.8f, 1.5f, up, 0.15f, 0.8f, 4.5f, {0.32f, 0.32f, 0.32f, 0.55f}, {0.62f, 0.62f, 0.64f, 0});
+            auto e = em(false, 0, 12, 3.5f, 6, 0.8f, 1.5f, up, 0.15f, 1.0f, 6, {0.3f, 0.3f, 0.3f, 0.7f}, {0.62f, 0.62f, 0.64f, 0});
             e.gravity = {0.35f, 0.15f, 0.1f};
             e.drag = 0.3f;
             e.startRadius = 0.2f;

@@ -588,6 +588,15 @@ void RenderSystem::render() {
         if (c->isActiveAndEnabled()) I.camOrder.push_back(c);
     std::stable_sort(I.camOrder.begin(), I.camOrder.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
+    bool screenCamera = false;
+    for (Camera* c : I.camOrder) screenCamera = screenCamera || !c->targetTexture;
+    if (!screenCamera) {
+        // Nothing draws to the screen this frame: show black, not a stale picture.
+        glBindFramebuffer(GL_FRAMEBUFFER, I.frameFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glEnable(GL_SCISSOR_TEST);
     glFrontFace(GL_CW);
     for (Camera* cam : I.camOrder) {

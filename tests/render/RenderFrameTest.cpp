@@ -1,1 +1,172 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/render/Draw2D.h"
+#include "platform/render/Render.h"
+
+using namespace rl;
+
+namespace {
+// A real GL frame through SDL's offscreen driver, small so each test stays quick.
+struct Frame : ::testing::Test {
+    void SetUp() override {
+        render::registerClasses();
+        EngineConfig cfg;
+        cfg.headless = false;
+        cfg.vsync = false;
+        cfg.width = 160;
+        cfg.height = 120;
+        rs = render::install(world, cfg);
+        ASSERT_FALSE(rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
+        look = world.createObject("look")->addComponent<RenderSettings>();
+        look->fog = false;
+        look->ambient = {0, 0, 0, 1};
+        GameObject* c = world.createObject("cam");
+        c->transform().setPosition({0, 0, -5});
+        cam = c->addComponent<Camera>();
+        cam->clearFlags = ClearFlags::SolidColor;
+        cam->backgroundColor = {0, 0, 0, 1};
+    }
+    MeshRenderer* box(Vec3 pos, Color c, bool lit = false, int layer = 0, float size = 1) {
+        GameObject* g = world.createObject("box");
+        g->setLayer(layer);
+        g->transform().setPosition(pos);
+        auto* r = g->addComponent<MeshRenderer>();
+        r->mesh = Mesh::box({size, size, size});
+        r->setMaterial(Material::make(c, lit));
+        return r;
+    }
+    std::array<int, 3> pixel(int x, int y) {
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(render::readPixels(px, w, h));
+        if (px.empty()) return {-1, -1, -1};
+        const std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    std::array<int, 3> centre() { return pixel(80, 60); }
+    World world;
+    RenderSystem* rs = nullptr;
+    RenderSettings* look = nullptr;
+    Camera* cam = nullptr;
+};
+}  // namespace
+
+TEST_F(Frame, BoxShowsItsColourInTheScreenshot) {
+    box({0, 0, 0}, {1, 0, 0, 1});
+    world.tick(1.0f / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 3>{0, 0, 0})) << "background around the box";
+    const std::string path = ::testing::TempDir() + "box.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(render::screenshot(path));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(sig[1], 'P');
+    EXPECT_EQ(render::stats().drawCalls, 1);
+    EXPECT_EQ(render::stats().triangles, 12);
+}
+
+TEST_F(Frame, SunLightsTheFaceItShinesOn) {
+    box({0, 0, 0}, {0, 1, 0, 1}, true);
+    GameObject* sun = world.createObject("sun");
+    auto* l = sun->addComponent<Light>();
+    world.tick(1.0f / 60);  // sun along +Z: straight onto the face the camera sees
+    EXPECT_GE(centre()[1], 250);
+    sun->transform().setEulerAngles({0, 180, 0});  // from behind: only the wrap term of an unlit side
+    world.tick(1.0f / 60);
+    EXPECT_LT(centre()[1], 10);
+    l->setEnabled(false);
+    look->ambient = {0.5f, 0.5f, 0.5f, 1};
+    world.tick(1.0f / 60);
+    EXPECT_NEAR(centre()[1], 0.5f * 0.8f * 255, 4) << "ambient alone, on a side face";
+}
+
+TEST_F(Frame, CullingMaskZeroDrawsNothing) {
+    box({0, 0, 0}, {1, 1, 1, 1}, false, 3);
+    struct Case {
+        std::uint32_t mask;
+        int visible;
+    } cases[] = {{0, 0}, {~(1u << 3), 0}, {1u << 3, 1}, {0xFFFFFFFFu, 1}};
+    for (const Case& c : cases) {
+        cam->cullingMask = c.mask;
+        world.tick(1.0f / 60);
+        EXPECT_EQ(render::stats().visibleRenderers, c.visible) << "mask " << c.mask;
+        EXPECT_EQ(render::stats().drawCalls, c.visible) << "mask " << c.mask;
+        EXPECT_EQ(centre()[0], c.visible ? 255 : 0) << "mask " << c.mask;
+    }
+}
+
+TEST_F(Frame, LayerCullDistanceDropsFarObjectsOfThatLayerOnly) {
+    cam->farClip = 1000;
+    cam->layerCullDistances[9] = 70;
+    box({0, 0, 20}, {1, 1, 1, 1}, false, 9);
+    box({2, 0, 100}, {1, 1, 1, 1}, false, 9);
+    box({-2, 0, 100}, {1, 1, 1, 1}, false, 0);
+    box({0, 0, -20}, {1, 1, 1, 1}, false, 0);  // behind the camera: frustum culled
+    world.tick(1.0f / 60);
+    EXPECT_EQ(render::stats().visibleRenderers, 2);
+    EXPECT_EQ(render::stats().culledRenderers, 2);
+    cam->layerCullDistances[9] = 0;  // back to the far clip
+    world.tick(1.0f / 60);
+    EXPECT_EQ(render::stats().visibleRenderers, 3);
+}
+
+TEST_F(Frame, FogTintsFarObjectsTowardTheFogColour) {
+    look->fog = true;
+    look->fogColor = {0, 0, 1, 1};
+    look->fogStart = 0;
+    look->fogEnd = 400;
+    MeshRenderer* b = box({0, 0, 5}, {1, 1, 1, 1}, false, 0, 2);
+    world.tick(1.0f / 60);
+    auto nearPx = centre();
+    b->transform().setPosition({0, 0, 295});
+    b->transform().setLocalScale({60, 60, 60});
+    world.tick(1.0f / 60);
+    auto farPx = centre();
+    EXPECT_GT(nearPx[0], 240) << "near box is nearly white";
+    // The near face is 240 m away: 60 % of the way through linear fog.
+    EXPECT_NEAR(farPx[0], 255 * 0.4f, 3) << "far box has lost most of its red to the fog";
+    EXPECT_GT(farPx[2], 250) << "and turned toward the fog's blue";
+    look->fogExponential = true;
+    look->fogDensity = 0.0001f;
+    world.tick(1.0f / 60);
+    EXPECT_GT(centre()[0], 200) << "thin exponential fog barely tints";
+}
+
+TEST_F(Frame, CameraIntoTextureThenOntoTheScreen) {
+    auto target = Texture::renderTarget(64, 64);
+    cam->targetTexture = target;
+    box({0, 0, 0}, {1, 1, 0, 1}, false, 0, 3);
+    int id = draw2d::addPass([&] {
+        const Vertex2D v[6] = {{0, 0, 0, 0, 1, 1, 1, 1},     {160, 0, 1, 0, 1, 1, 1, 1},  {160, 120, 1, 1, 1, 1, 1, 1},
+                               {0, 0, 0, 0, 1, 1, 1, 1},     {160, 120, 1, 1, 1, 1, 1, 1}, {0, 120, 0, 1, 1, 1, 1, 1}};
+        Rect leftHalf{0, 0, 80, 120};
+        draw2d::submit(v, 6, target.get(), &leftHalf);
+    });
+    world.tick(1.0f / 60);
+    EXPECT_EQ(pixel(40, 60), (std::array<int, 3>{255, 255, 0})) << "the texture shows the box";
+    EXPECT_EQ(pixel(120, 60), (std::array<int, 3>{0, 0, 0})) << "the clip rect keeps the right half empty";
+    draw2d::removePass(id);
+    world.tick(1.0f / 60);
+    EXPECT_EQ(pixel(40, 60), (std::array<int, 3>{0, 0, 0})) << "no camera draws to the screen now";
+}
+
+TEST_F(Frame, AlphaMaskUsesRedAsCoverage) {
+    cam->cullingMask = 0;
+    const std::uint8_t px[8] = {255, 0, 0, 255, 0, 0, 0, 255};  // left texel covered, right not
+    auto atlas = Texture::fromPixels(2, 1, px, false);
+    int id = draw2d::addPass([&] {
+        const Vertex2D v[6] = {{0, 0, 0, 0, 0, 1, 0, 1},     {160, 0, 1, 0, 0, 1, 0, 1},  {160, 120, 1, 1, 0, 1, 0, 1},
+                               {0, 0, 0, 0, 0, 1, 0, 1},     {160, 120, 1, 1, 0, 1, 0, 1}, {0, 120, 0, 1, 0, 1, 0, 1}};
+        draw2d::submit(v, 6, atlas.get(), nullptr, true);
+    });
+    world.tick(1.0f / 60);
+    EXPECT_EQ(pixel(20, 60), (std::array<int, 3>{0, 255, 0})) << "tint where the atlas is covered";
+    EXPECT_EQ(pixel(140, 60), (std::array<int, 3>{0, 0, 0}));
+    draw2d::removePass(id);
+}
