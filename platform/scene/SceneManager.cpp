@@ -90,8 +90,13 @@ bool SceneManager::resolve(int index, Target& out) const {
 bool SceneManager::resolve(std::string_view name, Target& out) const {
     int i = buildIndexOf(name);
     if (i >= 0) return resolve(i, out);
-    std::string file = "scenes/" + std::string(name) + ".json";
     std::error_code ec;
+    // A scene file named by its path (the launcher's --scene, tests).
+    if (name.size() > 5 && name.substr(name.size() - 5) == ".json" && std::filesystem::is_regular_file(name, ec)) {
+        out = {std::filesystem::path(name).stem().string(), std::string(name), -1};
+        return true;
+    }
+    std::string file = "scenes/" + std::string(name) + ".json";
     if (name.empty() || name.find("..") != std::string_view::npos ||
         !std::filesystem::exists(assets::resolve(file), ec)) {
         logError("load scene \"", name, "\": not in the build list and no ", file, " under the content roots; nothing loaded");

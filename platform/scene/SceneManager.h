@@ -4,7 +4,8 @@
 // scene-loaded notification.
 //
 // Build list: content/scenes/buildlist.json, {"scenes": [{"name": "Start", "file": "scenes/Start.json"}, ...]};
-// index 0 is the start scene. A name that is not in the list is looked up as scenes/<name>.json.
+// index 0 is the start scene. A name that is not in the list is looked up as scenes/<name>.json;
+// a name ending in ".json" that is an existing file is loaded from there (named by its stem).
 //
 // A switch destroys every object of the old scene except those kept across loads
 // (World::keepAcrossLoads), then releases the new scene's objects in one activation

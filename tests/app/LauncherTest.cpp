@@ -1,0 +1,99 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+struct LaunchResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the launcher without a shell, stdout and stderr into one file.
+LaunchResult launch(std::vector<std::string> args) {
+    char tmpl[] = "/tmp/rl_app_XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    std::string out = (dir / "out.txt").string();
+    args.insert(args.begin(), RIDGELINE_BIN);
+    args.push_back("--data-dir");
+    args.push_back((dir / "data").string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    LaunchResult r;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    std::stringstream ss;
+    ss << std::ifstream(out).rdbuf();
+    r.output = ss.str();
+    fs::remove_all(dir);
+    return r;
+}
+
+std::string data(const char* f) { return std::string(RL_SOURCE_DIR) + "/tests/app/data/" + f; }
+
+}  // namespace
+
+TEST(Launcher, HeadlessRunsTheBuildListFromTheStartScene) {
+    LaunchResult r = launch({"--headless", "--frames", "120", "--seed", "7"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene loaded: Start"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene loaded: Menu"), std::string::npos) << "the start scene hands over:\n" << r.output;
+    EXPECT_NE(r.output.find("stopped after 120 frames"), std::string::npos) << r.output;
+}
+
+TEST(Launcher, PassingScriptExitsZeroWhenItEnds) {
+    LaunchResult r = launch({"--headless", "--scene", data("ScriptProbe.json"), "--script", data("pass.script")});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("pass script done"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
+}
+
+TEST(Launcher, FailingChecksNameTheLineAndWhatWasSeen) {
+    LaunchResult r = launch({"--headless", "--scene", data("ScriptProbe.json"), "--script", data("fail.script")});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* m : {"fail.script:1: at 0.2 expect position Mover 9 9 9: saw (1, 2, 3)",
+                          "fail.script:2: expect active Nobody true: no object named \"Nobody\"",
+                          "fail.script:3: expect log \"never written\": no log line so far contains",
+                          "fail script reached its end", "3 check(s) failed"})
+        EXPECT_NE(r.output.find(m), std::string::npos) << "missing: " << m << "\n" << r.output;
+}
+
+TEST(Launcher, RefusesBadCommandLinesAndScriptsBeforeRunning) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "ten"}, 2, "--frames takes a whole number"},
+        {{"--headless", "--window", "12"}, 2, "--window takes WxH"},
+        {{"--headless", "--bogus"}, 2, "unknown option \"--bogus\""},
+        {{"--headless", "--script", data("bad.script")}, 2, "bad.script:2: unknown check \"colour\""},
+        {{"--headless", "--script", "/nonexistent/x.script"}, 2, "cannot open"},
+        {{"--headless", "--frames", "3", "--scene", "NoSuchScene"}, 3, "could not be loaded"},
+    };
+    for (const Case& c : cases) {
+        LaunchResult r = launch(c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.mention), std::string::npos) << "missing: " << c.mention << "\n" << r.output;
+    }
+}
