@@ -625,11 +625,16 @@ void RenderSystem::render() {
             case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
             case ClearFlags::Nothing: break;
         }
-        if (cam->clearFlags == ClearFlags::Skybox) {
+        // The sky goes behind everything at the far plane, after the opaque pass, so
+        // only the pixels nothing covers run its shader.
+        auto drawSky = [&] {
+            if (cam->clearFlags != ClearFlags::Skybox) return;
             Mat4 rotView = view;
             rotView.m[12] = rotView.m[13] = rotView.m[14] = 0;
             Mat4 inv = (proj * rotView).inverse();
-            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glUseProgram(I.skyProg);
@@ -645,8 +650,11 @@ void RenderSystem::render() {
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++m_stats.drawCalls;
             ++m_stats.triangles;
+        };
+        if (cam->cullingMask == 0) {
+            drawSky();
+            continue;
         }
-        if (cam->cullingMask == 0) continue;
 
         // Gather what this camera sees.
         Frustum fr = Frustum::from(vp);
@@ -729,6 +737,7 @@ void RenderSystem::render() {
         auto drawList = [&](std::vector<DrawItem>& list, bool blended) {
             const Material* bound = nullptr;
             bool first = true;
+            if (!list.empty()) glUseProgram(I.litProg);
             for (const DrawItem& d : list) {
                 const Material* m = d.material ? d.material : &kDefault;
                 if (first || m != bound) {
@@ -766,6 +775,7 @@ void RenderSystem::render() {
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         drawList(I.opaque, false);
+        drawSky();
         glDepthMask(GL_FALSE);
         drawList(I.transparent, true);
 
