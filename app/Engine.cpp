@@ -24,14 +24,14 @@
 #if defined(RL_HAS_NAV)
 #include "platform/nav/Nav.h"
 #endif
-#if defined(RL_HAS_ANIM) && __has_include("platform/anim/Anim.h")
-#include "platform/anim/Anim.h"
+#if defined(RL_HAS_ANIM)
+#include "platform/anim/AnimationSystem.h"
 #define RL_USE_ANIM 1
 #endif
 #if defined(RL_HAS_AUDIO)
 #include "platform/audio/Audio.h"
 #endif
-#if defined(RL_HAS_TWEEN) && __has_include("platform/tween/Tween.h")
+#if defined(RL_HAS_TWEEN)
 #include "platform/tween/Tween.h"
 #define RL_USE_TWEEN 1
 #endif
@@ -44,8 +44,8 @@
 #if defined(RL_HAS_ADS)
 #include "platform/ads/Ads.h"
 #endif
-#if defined(RL_HAS_UI) && __has_include("platform/ui/UI.h")
-#include "platform/ui/UI.h"
+#if defined(RL_HAS_UI)
+#include "platform/ui/EventSystem.h"
 #define RL_USE_UI 1
 #endif
 #if defined(RL_HAS_RENDER)
