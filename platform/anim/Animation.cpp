@@ -1,0 +1,229 @@
+#include "platform/anim/Animation.h"
+
+#include <cmath>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace rl {
+
+namespace {
+std::string clipName(const AnimationClip& c) {
+    if (!c.name().empty()) return c.name();
+    // A clip loaded from a file without a name goes by its file name.
+    std::string p = c.path();
+    if (auto slash = p.find_last_of('/'); slash != std::string::npos) p = p.substr(slash + 1);
+    if (auto dot = p.find('.'); dot != std::string::npos) p = p.substr(0, dot);
+    return p;
+}
+}  // namespace
+
+void Animation::bind(ClassBuilder<Animation>& b) {
+    b.field("clip", &Animation::clip);
+    b.field("clips", &Animation::clips);
+    b.field("playAutomatically", &Animation::playAutomatically);
+    b.property("wrapMode", &Animation::setWrapModeName);
+    b.method("Play", &Animation::Play);
+    b.method("Stop", &Animation::Stop);
+}
+
+void Animation::ensureStates() const {
+    // Clips given through the fields join as they appear (a scene or test may set
+    // them after the component was added).
+    auto add = [&](const std::shared_ptr<AnimationClip>& c) {
+        if (!c) return;
+        for (auto& s : m_states)
+            if (s.clip == c) return;
+        std::string n = clipName(*c);
+        for (auto& s : m_states)
+            if (s.name == n) return;
+        AnimationState s;
+        s.name = n;
+        s.clip = c;
+        m_states.push_back(std::move(s));
+    };
+    add(clip);
+    for (auto& c : clips) add(c);
+}
+
+const std::vector<AnimationState>& Animation::states() const {
+    ensureStates();
+    return m_states;
+}
+
+void Animation::addClip(std::shared_ptr<AnimationClip> c, std::string name) {
+    if (!c) return;
+    ensureStates();
+    if (name.empty()) name = clipName(*c);
+    for (auto& s : m_states)
+        if (s.name == name) {
+            s.clip = std::move(c);
+            return;
+        }
+    AnimationState s;
+    s.name = std::move(name);
+    s.clip = std::move(c);
+    m_states.push_back(std::move(s));
+}
+
+void Animation::removeClip(const std::string& name) {
+    ensureStates();
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+        if (it->name == name) {
+            if (clip == it->clip) clip.reset();
+            std::erase(clips, it->clip);
+            m_states.erase(it);
+            return;
+        }
+}
+
+int Animation::clipCount() const {
+    ensureStates();
+    return int(m_states.size());
+}
+
+AnimationState* Animation::state(const std::string& name) {
+    ensureStates();
+    for (auto& s : m_states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+bool Animation::play() {
+    if (!clip) return false;
+    return play(clipName(*clip));
+}
+
+bool Animation::play(const std::string& name) {
+    AnimationState* s = state(name);
+    if (!s) {
+        logWarning("Animation on \"", gameObject()->name(), "\": no clip \"", name, "\"; add it to clips");
+        return false;
+    }
+    for (auto& o : m_states)
+        if (&o != s && o.enabled) {
+            o.enabled = false;
+            o.time = 0;
+        }
+    if (!s->enabled) {
+        s->enabled = true;
+        if (s->speed < 0 && s->time <= 0) s->time = s->length();
+    }
+    poseAt(*s);
+    return true;
+}
+
+bool Animation::playFromStart(const std::string& name) {
+    if (AnimationState* s = state(name)) s->time = s->speed < 0 ? s->length() : 0;
+    return play(name);
+}
+
+void Animation::stop() {
+    ensureStates();
+    for (auto& s : m_states) {
+        s.enabled = false;
+        s.time = 0;
+    }
+}
+
+void Animation::stop(const std::string& name) {
+    if (AnimationState* s = state(name)) {
+        s->enabled = false;
+        s->time = 0;
+    }
+}
+
+void Animation::rewind(const std::string& name) {
+    if (AnimationState* s = state(name)) s->time = 0;
+}
+
+bool Animation::isPlaying() const {
+    ensureStates();
+    for (auto& s : m_states)
+        if (s.enabled) return true;
+    return false;
+}
+
+bool Animation::isPlaying(const std::string& name) const {
+    ensureStates();
+    for (auto& s : m_states)
+        if (s.name == name) return s.enabled;
+    return false;
+}
+
+WrapMode Animation::effectiveWrap(const AnimationState& s) const {
+    if (s.wrapMode != WrapMode::Default) return s.wrapMode;
+    if (s.clip && s.clip->wrapMode() != WrapMode::Default) return s.clip->wrapMode();
+    if (wrapMode != WrapMode::Default) return wrapMode;
+    return s.clip && s.clip->loop() ? WrapMode::Loop : WrapMode::Once;
+}
+
+void Animation::poseAt(AnimationState& s) {
+    if (!s.clip || !gameObject()) return;
+    const float len = s.length();
+    float t = s.time;
+    switch (effectiveWrap(s)) {
+        case WrapMode::Loop: t = s.clip->localTime(t, true); break;
+        case WrapMode::PingPong:
+            if (len > 0) {
+                float m = std::fmod(std::fabs(t), 2 * len);
+                t = m <= len ? m : 2 * len - m;
+            }
+            break;
+        default: t = clamp(t, 0.0f, len); break;
+    }
+    s.binding.apply(*s.clip, transform(), t, false);
+}
+
+void Animation::sample() {
+    ensureStates();
+    for (auto& s : m_states)
+        if (s.enabled) poseAt(s);
+}
+
+void Animation::step(float dt) {
+    ensureStates();
+    m_events.clear();
+    for (auto& s : m_states) {
+        if (!s.enabled || !s.clip) continue;
+        const float len = s.length();
+        const float t0 = s.time;
+        s.time += dt * s.speed;
+        const WrapMode mode = effectiveWrap(s);
+        if (s.speed >= 0) s.clip->eventsBetween(t0, s.time, mode == WrapMode::Loop, [&](const AnimationEvent& e) {
+            m_events.push_back(&e);
+        });
+        const bool ended = s.speed >= 0 ? s.time >= len : s.time <= 0;
+        if (mode == WrapMode::Once && ended) {
+            s.time = s.speed >= 0 ? len : 0;
+            poseAt(s);  // the last frame stays posed
+            s.enabled = false;
+            s.time = 0;
+            continue;
+        }
+        if (mode == WrapMode::ClampForever) s.time = clamp(s.time, 0.0f, len);
+        poseAt(s);
+    }
+    if (m_events.empty() || !gameObject()) return;
+    Handle self = handle();
+    auto events = m_events;
+    for (const AnimationEvent* e : events) {
+        if (!gameObject() || handle() != self) break;
+        gameObject()->sendMessage(e->function, Arg::fromValue(e->argument));
+    }
+}
+
+void Animation::awake() { ensureStates(); }
+
+void Animation::onEnable() {
+    if (World* w = world()) AnimationSystem::of(*w)->add(this);
+    if (playAutomatically && clip && !isPlaying()) play();
+}
+
+void Animation::onDisable() {
+    if (World* w = world())
+        if (AnimationSystem* s = w->system<AnimationSystem>()) s->remove(this);
+}
+
+}  // namespace rl
