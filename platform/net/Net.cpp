@@ -33,7 +33,17 @@ struct Context {
     CURLM* multi = nullptr;
     std::vector<Request> active;  // kept alive while running, so fire-and-forget works
     bool loopbackOnly = false;
-    int installs = 0;
+    // At process exit: free the transfers before the requests go, so no request
+    // reaches back into a context that is being destroyed.
+    ~Context() {
+        for (auto& r : active)
+            if (auto* impl = r->impl(); impl && impl->easy) {
+                curl_multi_remove_handle(multi, impl->easy);
+                curl_easy_cleanup(impl->easy);
+                impl->easy = nullptr;
+            }
+        active.clear();
+    }
 };
 
 Context& ctx() {

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     enc->time_base = {1, FPS};
     enc->framerate = {FPS, 1};
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->bit_rate = 3000000;
+    enc->bit_rate = 6000000;  // bits per second; the title edges stay clean
     enc->gop_size = 15;
     enc->max_b_frames = 0;
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
