@@ -68,6 +68,13 @@ struct NavMesh::Impl {
     static Vec3 snapExtents(const NavBakeSettings& s) {
         return {std::max(2.0f, s.agentRadius * 4), std::max(4.0f, s.agentHeight * 2), std::max(2.0f, s.agentRadius * 4)};
     }
+    /// Destinations may be picked in 3-D (a random point in a sphere around a
+    /// soldier): they snap to the nearest surface up to this far above or below.
+    static Vec3 destinationExtents(const NavBakeSettings& s) {
+        Vec3 e = snapExtents(s);
+        e.y = std::max(e.y, 32.0f);
+        return e;
+    }
 
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
@@ -635,14 +642,19 @@ bool NavMeshAgent::setDestination(Vec3 target) {
     if (m_crowdIndex < 0 && (!sys.m_crowd || sys.m_crowdMeshVersion != sys.m_mesh.version())) sys.rebuildCrowd(sys.m_capacity);
     if (m_crowdIndex < 0 && !place(sys)) return standStill();
     const dtCrowdAgent* ag = sys.m_crowd->crowd->getAgent(m_crowdIndex);
+    // Game code may set the same destination every frame: keep the plan.
+    if (m_hasPath && distance(target, m_lastAsked) < 1e-3f && ag->targetState != DT_CROWDAGENT_TARGET_FAILED &&
+        (m_stopped || m_arrived || ag->targetState != DT_CROWDAGENT_TARGET_NONE))
+        return true;
     Vec3 from{ag->npos[0], ag->npos[1], ag->npos[2]};
-    std::vector<Vec3> corners;
-    if (!sys.m_mesh.impl()->path(from, target, NavMesh::Impl::snapExtents(sys.m_mesh.settings()), corners)) {
+    static thread_local std::vector<Vec3> corners;  // reused: no allocation per request
+    if (!sys.m_mesh.impl()->path(from, target, NavMesh::Impl::destinationExtents(sys.m_mesh.settings()), corners)) {
         logWarning("NavMeshAgent on \"", gameObject()->name(), "\": destination ", fmt(target),
                    " cannot be reached from ", fmt(from), "; the agent stands");
         return standStill();
     }
     m_target = corners.back();
+    m_lastAsked = target;
     m_hasPath = true;
     m_arrived = false;
     m_lastRemaining = NavMesh::pathLength(corners);

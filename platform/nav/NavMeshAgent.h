@@ -69,7 +69,8 @@ private:
 
     int m_crowdIndex = -1;
     Vec3 m_destination;
-    Vec3 m_target;  // destination snapped onto the mesh
+    Vec3 m_target;     // destination snapped onto the mesh
+    Vec3 m_lastAsked;  // the destination as last given to setDestination
     Vec3 m_velocity;
     bool m_hasPath = false;
     bool m_stopped = false;

@@ -135,6 +135,7 @@ TEST_F(Nav, AgentWalksAroundTheWallAndArrives) {
         if (std::fabs(p.z) > 9) sawDetour = true;
         EXPECT_FALSE(std::fabs(p.x) < 1 && std::fabs(p.z) < 10) << "walked through the wall at frame " << frames;
         fastest = std::max(fastest, a->velocity().length());
+        ASSERT_TRUE(a->setDestination({8, 0, 0})) << "given again every frame, as a chasing soldier does";
         if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance) break;
     }
     // About 27 units at 5 units/s: well under 10 s.
@@ -196,6 +197,9 @@ TEST_F(Nav, UnreachableDestinationLeavesTheAgentStandingWithOneLine) {
         EXPECT_FALSE(a->hasPath());
         EXPECT_EQ(a->remainingDistance(), 0.0f);
     }
+    // A point picked in 3-D, high above walkable ground, snaps down to it.
+    EXPECT_TRUE(a->setDestination({-8, 20, -15}));
+    EXPECT_EQ(a->destination(), Vec3(-8, 20, -15));
 }
 
 TEST_F(Nav, AgentsWithoutAMeshStandAndLogOnceThenWalkAfterABake) {
