@@ -1,0 +1,282 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FontAtlas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UIInternal.h"
+
+namespace rl {
+
+std::shared_ptr<Asset> loadSpriteAsset(const std::string& resolved, const std::string& name);
+
+namespace {
+UISystem* g_ui = nullptr;
+Ref<EventSystem> g_eventSystem;
+
+/// First object from `o` upward with an enabled component that takes `hook`.
+GameObject* receiverFor(GameObject* o, unsigned hook) {
+    for (GameObject* g = o; g; g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr) {
+        if (!g->activeInHierarchy()) continue;
+        for (auto& c : g->components())
+            if (c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook)) return g;
+    }
+    return nullptr;
+}
+
+void deliver(GameObject* o, unsigned hook, void (Component::*fn)(const PointerEvent&), const PointerEvent& e) {
+    if (!o || !o->activeInHierarchy()) return;
+    std::vector<std::pair<Component*, Handle>> list;
+    for (auto& c : o->components())
+        if (c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook)) list.push_back({c.get(), c->handle()});
+    for (auto& [c, h] : list)
+        if (h.alive() && c->isActiveAndEnabled()) (c->*fn)(e);
+}
+}  // namespace
+
+UISystem::UISystem() { g_ui = this; }
+
+UISystem::~UISystem() {
+    if (m_pass >= 0) draw2d::removePass(m_pass);
+    if (g_ui == this) g_ui = nullptr;
+}
+
+void UISystem::onObjectDestroyed(GameObject*) {}
+
+void UISystem::attachDrawPass() {
+    if (m_pass < 0) m_pass = draw2d::addPass([this] { draw(); }, 100);
+}
+
+std::vector<GameObject*> UISystem::raycastAll(Vec2 p) const { return ui::detail::raycastCanvases(p); }
+
+std::vector<GameObject*> ui::detail::raycastCanvases(Vec2 p) {
+    std::vector<GameObject*> out;
+    std::vector<Canvas*> canvases = Canvas::rootCanvases();
+    std::vector<GameObject*> hits;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (!ui::detail::canvasCatchesTouches(*it)) continue;
+        hits.clear();
+        ui::detail::walk(*it, [&](GameObject* o, const ui::detail::Frame& f, const Rect* clip) {
+            const Graphic* g = o->getComponent<Graphic>();
+            if (!g || !g->enabled() || !g->raycastTarget) return;
+            if (clip && !clip->contains(p)) return;
+            if (ui::detail::toScreen(f).contains(p)) hits.push_back(o);
+        });
+        out.insert(out.end(), hits.rbegin(), hits.rend());
+    }
+    return out;
+}
+
+UISystem::Pointer* UISystem::pointer(int id, bool create) {
+    for (Pointer& p : m_pointers)
+        if (p.id == id) return &p;
+    if (!create) return nullptr;
+    m_pointers.push_back(Pointer{});
+    m_pointers.back().id = id;
+    return &m_pointers.back();
+}
+
+PointerEvent UISystem::event(const Pointer& p, Vec2 pos, Vec2 delta, GameObject* current) const {
+    PointerEvent e;
+    e.pointerId = p.id;
+    e.position = pos;
+    e.delta = delta;
+    e.pressPosition = p.pressPos;
+    e.pressed = p.press.get();
+    e.current = current;
+    return e;
+}
+
+void UISystem::pointerDown(int id, Vec2 pos) {
+    Pointer* p = pointer(id, true);
+    std::vector<GameObject*> hits = raycastAll(pos);
+    GameObject* raw = hits.empty() ? nullptr : hits.front();
+    GameObject* press = receiverFor(raw, kHookPointerDown);
+    if (!press) press = receiverFor(raw, kHookPointerClick);
+    p->raw = raw;
+    p->press = press;
+    p->click = receiverFor(raw, kHookPointerClick);
+    p->drag = receiverFor(raw, kHookDrag);
+    p->pressPos = p->lastPos = pos;
+    p->dragging = false;
+    p->active = true;
+    p->fromInput = m_inFrame;
+    if (press) deliver(press, kHookPointerDown, &Component::onPointerDown, event(*p, pos, {}, raw));
+}
+
+void UISystem::pointerMove(int id, Vec2 pos) {
+    Pointer* p = pointer(id, false);
+    if (!p || !p->active) return;
+    Vec2 delta = pos - p->lastPos;
+    if (delta.x == 0 && delta.y == 0) return;
+    p->lastPos = pos;
+    GameObject* drag = p->drag.get();
+    if (!drag) return;
+    if (!p->dragging) {
+        if (drag == p->press.get()) {
+            p->dragging = true;
+        } else if ((pos - p->pressPos).length() >= dragThreshold) {
+            p->dragging = true;
+            // Something behind the pressed element takes the drag (a list under a
+            // button): the press ends without a click.
+            if (GameObject* pr = p->press.get())
+                deliver(pr, kHookPointerUp, &Component::onPointerUp, event(*p, pos, delta, nullptr));
+            p->press = nullptr;
+            p->click = nullptr;
+        }
+    }
+    if (!p->dragging) return;
+    std::vector<GameObject*> hits = raycastAll(pos);
+    deliver(drag, kHookDrag, &Component::onDrag, event(*p, pos, delta, hits.empty() ? nullptr : hits.front()));
+}
+
+void UISystem::pointerUp(int id, Vec2 pos) {
+    Pointer* p = pointer(id, false);
+    if (!p || !p->active) return;
+    pointerMove(id, pos);
+    std::vector<GameObject*> hits = raycastAll(pos);
+    GameObject* current = hits.empty() ? nullptr : hits.front();
+    PointerEvent e = event(*p, pos, {}, current);
+    GameObject* press = p->press.get();
+    GameObject* click = p->click.get();
+    GameObject* drag = p->drag.get();
+    if (press) deliver(press, kHookPointerUp, &Component::onPointerUp, e);
+    if (click && receiverFor(current, kHookPointerClick) == click)
+        deliver(click, kHookPointerClick, &Component::onPointerClick, e);
+    if (p->dragging && drag && drag != press) deliver(drag, kHookPointerUp, &Component::onPointerUp, e);
+    // Remove by id: handlers above may have added pointers and moved the vector.
+    std::erase_if(m_pointers, [id](const Pointer& q) { return q.id == id; });
+}
+
+void UISystem::beginFrame() {
+    InputSystem* in = Input::system();
+    if (!in) return;
+    // Copy: handlers may inject more touches (applied next frame) while we walk.
+    std::vector<Touch> touches = in->touches();
+    m_inFrame = true;
+    for (const Touch& t : touches) {
+        switch (t.phase) {
+            case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
+            case TouchPhase::Moved: pointerMove(t.fingerId, t.position); break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled: pointerUp(t.fingerId, t.position); break;
+        }
+    }
+    m_inFrame = false;
+    // A pointer whose touch vanished without an end (a world reset) is let go.
+    std::erase_if(m_pointers, [&](const Pointer& p) {
+        return p.fromInput &&
+               std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == p.id; });
+    });
+}
+
+bool UISystem::pointerCaptured(int id) const {
+    for (const Pointer& p : m_pointers)
+        if (p.id == id && p.active && (p.press.get() || (p.dragging && p.drag.get()))) return true;
+    return false;
+}
+
+bool UISystem::isPointerOverUI(int id) const {
+    if (pointerCaptured(id)) return true;
+    Vec2 pos;
+    bool found = false;
+    if (id < 0) {
+        pos = Input::mousePosition();
+        found = true;
+    } else {
+        for (int i = 0; i < Input::touchCount(); ++i)
+            if (Input::touch(i).fingerId == id) { pos = Input::touch(i).position; found = true; break; }
+    }
+    return found && !raycastAll(pos).empty();
+}
+
+void UISystem::draw() {
+    Vec2 screen = ui::screenSize();
+    UIMesh mesh;
+    for (Canvas* c : Canvas::rootCanvases()) {
+        ui::detail::walk(c, [&](GameObject* o, const ui::detail::Frame& f, const Rect* clip) {
+            Graphic* g = o->getComponent<Graphic>();
+            if (!g || !g->enabled()) return;
+            mesh.clear();
+            float ppu = std::fabs(f.unit * f.scale.y);
+            g->populate(mesh, ui::detail::toScreen(f), ppu);
+            if (mesh.verts.empty()) return;
+            for (Vertex2D& v : mesh.verts) v.y = screen.y - v.y;  // draw2d counts from the top
+            Rect flipped;
+            if (clip) {
+                flipped = {clip->x, screen.y - clip->yMax(), clip->width, clip->height};
+                if (flipped.width <= 0 || flipped.height <= 0) return;
+            }
+            draw2d::submit(mesh.verts.data(), mesh.verts.size(), mesh.texture, clip ? &flipped : nullptr, mesh.alphaMask);
+        });
+    }
+}
+
+// ---- EventSystem component ----
+EventSystem* EventSystem::current() { return g_eventSystem.get(); }
+void EventSystem::awake() { g_eventSystem = this; }
+std::vector<GameObject*> EventSystem::raycastAll(Vec2 p) const { return ui::raycastAll(p); }
+bool EventSystem::isPointerOverGameObject(int id) const { return ui::isPointerOverUI(id); }
+
+namespace ui {
+UISystem* install(World& world, const EngineConfig& cfg) {
+    if (UISystem* s = world.system<UISystem>()) return s;
+    if (!world.system<InputSystem>()) input::install(world, cfg);
+    UISystem* s = world.addSystem(std::make_unique<UISystem>());
+    if (!cfg.headless) s->attachDrawPass();
+    return s;
+}
+
+void registerClasses() {
+    registerClass<RectTransform>();
+    registerClass<Canvas>();
+    registerClass<CanvasScaler>();
+    registerClass<GraphicRaycaster>();
+    registerClass<RectMask2D>();
+    registerClass<Graphic>();
+    registerClass<Image>();
+    registerClass<RawImage>();
+    registerClass<Text>();
+    registerClass<Selectable>();
+    registerClass<Button>();
+    registerClass<Toggle>();
+    registerClass<EventTrigger>();
+    registerClass<Slider>();
+    registerClass<Scrollbar>();
+    registerClass<ScrollRect>();
+    registerClass<EventSystem>();
+    assets::registerLoader(typeid(Sprite), &loadSpriteAsset);
+    assets::registerLoader(typeid(Font), &loadFontAsset);
+}
+
+UISystem* system() { return g_ui; }
+
+std::vector<GameObject*> raycastAll(Vec2 p) {
+    return detail::raycastCanvases(p);  // hit-testing needs no installed system
+}
+
+bool isPointerOverUI(int id) { return g_ui && g_ui->isPointerOverUI(id); }
+
+Vec2 centerOf(const GameObject* o) { return screenRectOf(o).center(); }
+
+bool click(GameObject* target, int touchId) {
+    if (!target) return false;
+    Vec2 c = centerOf(target);
+    std::vector<GameObject*> hits = raycastAll(c);
+    bool reaches = !hits.empty() && (hits.front() == target || hits.front()->transform().isChildOf(&target->transform()));
+    Input::injectTouchDown(touchId, c);
+    Input::injectTouchUp(touchId, c);
+    return reaches;
+}
+
+void pressAt(Vec2 p, int touchId) {
+    Input::injectTouchDown(touchId, p);
+    Input::injectTouchUp(touchId, p);
+}
+}  // namespace ui
+
+}  // namespace rl
