@@ -15,6 +15,9 @@ public:
 
     /// Call after adding the routes.
     void start() {
+        // One request per connection: an idle kept-alive connection would hold the
+        // server's shutdown for its whole keep-alive timeout.
+        server.set_keep_alive_max_count(1);
         m_port = server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -76,6 +76,16 @@ struct WebRequests : ::testing::Test {
             p.replace(16, 8, reinterpret_cast<const char*>(dims), 8);
             res.set_content(p, "image/png");
         });
+        s.Get("/mutated.png", [](const httplib::Request& req, httplib::Response& res) {
+            // A few bytes of a good picture changed, chosen by the seed.
+            std::string p = *png;
+            unsigned seed = unsigned(std::stoul(req.get_param_value("seed")));
+            for (int k = 0; k < 4; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                p[(seed >> 8) % p.size()] = char(seed >> 24);
+            }
+            res.set_content(p, "image/png");
+        });
         s.Get("/notapicture", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>oops</html>", "text/html");
         });
@@ -202,6 +212,19 @@ TEST_F(WebRequests, BadPicturesFailCleanly) {
         EXPECT_NE(r->error().find(c.error), std::string::npos) << c.path << ": " << r->error();
         EXPECT_TRUE(r->pixels().empty()) << c.path;
         EXPECT_EQ(r->toTexture(), nullptr);
+    }
+}
+
+TEST_F(WebRequests, DamagedPicturesNeverCrashTheDecoder) {
+    std::vector<net::Request> rs;
+    for (int seed = 1; seed <= 60; ++seed) rs.push_back(net::getPicture(srv.url("/mutated.png?seed=" + std::to_string(seed))));
+    for (auto& r : rs) {
+        ASSERT_TRUE(pumpUntilDone(r));
+        // Either a whole picture of the right size or a clean failure.
+        if (r->ok())
+            EXPECT_EQ(r->pixels().size(), std::size_t(r->width()) * r->height() * 4);
+        else
+            EXPECT_TRUE(r->pixels().empty());
     }
 }
 

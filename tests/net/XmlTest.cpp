@@ -81,6 +81,28 @@ TEST(Xml, MalformedDocumentsFailWithoutAPartialTree) {
     }
 }
 
+TEST(Xml, DamagedDocumentsNeverCrashTheReader) {
+    std::string good = kConfig;
+    unsigned seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string t = good;
+        for (int k = 0; k < 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            std::size_t at = (seed >> 8) % t.size();
+            if (seed & 1)
+                t[at] = "<>/=\"'& x\0"[(seed >> 4) % 10];
+            else
+                t.erase(at, (seed >> 12) % 8);
+        }
+        XmlDocument doc = XmlDocument::parse(t);
+        XmlNode root = doc.root();
+        EXPECT_EQ(doc.ok(), root.valid());
+        // Reading through a damaged or missing tree stays safe.
+        (void)root.child("Coins").attribute("RateCoins");
+        for (XmlNode n : root.children()) (void)n.attributeNames();
+    }
+}
+
 TEST(Xml, CustomEntitiesAreNotExpanded) {
     // A hostile document may declare entities that grow exponentially when expanded.
     const char* text = "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;\">]>"
