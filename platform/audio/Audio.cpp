@@ -340,6 +340,7 @@ AudioSystem* install(World& world, const EngineConfig& config) {
 }
 
 void registerClasses() {
+    registerLoaders();  // scene files name clips by path
     registerClass<AudioSource>();
     registerClass<AudioListener>();
 }

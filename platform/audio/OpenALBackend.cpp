@@ -44,6 +44,7 @@ public:
 
     bool start(int slot, const std::shared_ptr<AudioClip>& clip, bool loop, float startTime) override {
         current();
+        alGetError();  // start from a clean error state: only this start's failure counts
         ALuint buf = bufferFor(clip);
         if (!buf) return false;
         ALuint s = m_src[slot];

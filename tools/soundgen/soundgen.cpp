@@ -186,11 +186,19 @@ bool writeWav(const std::string& path, const Buf& b, int rate) {
 
 // ---------------------------------------------------------------- building blocks
 
+/// Ramps the last tenth of a generated piece to zero, so cutting an envelope's
+/// far tail never leaves a click.
+Buf tailFade(Buf b) {
+    const std::size_t n = b.size() / 10;
+    for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= float(i) / float(n);
+    return b;
+}
+
 /// White noise, `seconds` long, shaped by env(t).
 Buf noise(double seconds, int rate, Rng& r, const std::function<float(double)>& env) {
     Buf b(samples(seconds, rate));
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = r.bi() * env(double(i) / rate);
-    return b;
+    return tailFade(std::move(b));
 }
 
 /// A sine whose frequency follows f(t) Hz, shaped by env(t).
@@ -202,7 +210,7 @@ Buf sweep(double seconds, int rate, const std::function<double(double)>& f, cons
         ph += 2 * kPi * f(t) / rate;
         b[i] = float(std::sin(ph)) * env(t);
     }
-    return b;
+    return tailFade(std::move(b));
 }
 
 /// Inharmonic metal ring: partials at the given frequencies with their decays.
@@ -215,7 +223,7 @@ Buf ring(double seconds, int rate, const std::vector<double>& freqs, const std::
             b[i] += a * float(std::sin(2 * kPi * freqs[k] * t)) * decay(t, taus[k]);
         }
     }
-    return b;
+    return tailFade(std::move(b));
 }
 
 /// A mechanical click: a very short bright noise tick plus a small resonant body.
@@ -438,12 +446,13 @@ Buf grunt(int rate, int variant) {
         ph += pitch / rate;
         if (ph >= 1) ph -= 1;
         const float pulse = float(std::exp(-ph * 9) - 0.11);  // a sharp glottal flap, about zero mean
-        const float src = pulse + 0.15f * r.bi();
+        const float src = pulse + 0.05f * r.bi();
         const float v = f1(src) * 1.0f + f2(src) * 0.6f + f3(src) * 0.25f;
-        const float breath = breathBp(r.bi()) * 0.25f;
+        const float breath = breathBp(r.bi()) * 0.1f;
         b[i] = float(env) * (v + breath);
     }
-    softClip(b, 2.0f);
+    filter(b, Biquad(Biquad::LP, 3500, 0.7, rate));  // a throat, not a hiss
+    softClip(b, 1.3f);
     reverb(b, rate, 0.3, 0.08f);
     return b;
 }
@@ -542,9 +551,10 @@ Buf rotorLoop(int rate) {
     return periodicRender(L, rate, 90, [&](double t, float n) {
         const float n2 = table2[std::size_t(idx)];
         idx = (idx + 1) % int(table2.size());
-        const double ph = std::fmod(t * slap, 1.0);
-        const float slapEnv = float(std::exp(-ph / 0.06)) * 1.0f;
-        const float thumpV = float(std::sin(2 * kPi * 55 * t)) * float(std::exp(-ph / 0.09));
+        // Half a pass in, so the loop's seam falls between two slaps; a 3 ms rise keeps each slap click-free.
+        const double ph = std::fmod(t * slap + 0.5, 1.0);
+        const float slapEnv = float(std::min(1.0, ph / 0.02) * std::exp(-ph / 0.06));
+        const float thumpV = float(std::sin(2 * kPi * 55 * t)) * float(std::min(1.0, ph / 0.02) * std::exp(-ph / 0.09));
         const float tp = float(std::pow(0.5 + 0.5 * std::sin(2 * kPi * tail * t), 3));
         const float whine = 0.05f * float(std::sin(2 * kPi * 1500 * t)) + 0.03f * float(std::sin(2 * kPi * 2250 * t));
         return slapLp(n) * slapEnv * 2.2f + thumpV * 0.6f + tailBp(n2) * tp * 0.5f + rumble(n2) * 0.9f + whine;
@@ -652,7 +662,7 @@ Buf pluck(int rate, double f, double tau, double cutoff, float amp, bool square 
         osc += 0.6f * float(std::sin(2 * kPi * ph));
         b[i] = lp(osc) * ad(t, 0.003, tau) * amp;
     }
-    return b;
+    return tailFade(std::move(b));
 }
 
 Buf kick(int rate, Rng&) { return thump(rate, 150, 45, 0.09, 1.0f); }
