@@ -10,6 +10,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/SceneBuild.h"
 
 using namespace rl;
@@ -63,6 +64,17 @@ void buildAndDrop(benchmark::State& st, const std::string& text) {
 
 void BM_PlainObjects(benchmark::State& st) { buildAndDrop(st, plainScene(int(st.range(0)))); }
 BENCHMARK(BM_PlainObjects)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State& st) {
+    std::string text = plainScene(int(st.range(0)));
+    for (auto _ : st) {
+        Value v;
+        std::string err;
+        benchmark::DoNotOptimize(json::parse(text, v, err));
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(BM_ParseOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_PrefabInstances(benchmark::State& st) {
     char tmpl[] = "/tmp/rl_scene_bench_XXXXXX";

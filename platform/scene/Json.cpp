@@ -9,46 +9,78 @@
 namespace rl::json {
 namespace {
 
-Value toValue(const nlohmann::json& j) {
-    switch (j.type()) {
-        case nlohmann::json::value_t::null: return Value();
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::json::value_t::number_integer: return Value(double(j.get<std::int64_t>()));
-        case nlohmann::json::value_t::number_unsigned: return Value(double(j.get<std::uint64_t>()));
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get_ref<const std::string&>());
-        case nlohmann::json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (auto& e : j) a.push_back(toValue(e));
-            return Value(std::move(a));
+// Builds Values straight from the parser's events, without an intermediate tree.
+struct ValueSax : nlohmann::json_sax<nlohmann::json> {
+    std::vector<Value> stack;
+    std::vector<std::string> keys;
+    Value root;
+    std::string error;
+
+    bool add(Value v) {
+        if (stack.empty()) {
+            root = std::move(v);
+        } else if (stack.back().isArray()) {
+            stack.back().mutableArray().push_back(std::move(v));
+        } else {
+            stack.back().mutableObject().insert_or_assign(std::move(keys.back()), std::move(v));
+            keys.pop_back();
         }
-        case nlohmann::json::value_t::object: {
-            Value::Object o;
-            for (auto it = j.begin(); it != j.end(); ++it) o.emplace(it.key(), toValue(it.value()));
-            return Value(std::move(o));
-        }
-        default: return Value();
+        return true;
     }
-}
+    bool null() override { return add(Value()); }
+    bool boolean(bool v) override { return add(Value(v)); }
+    bool number_integer(number_integer_t v) override { return add(Value(double(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return add(Value(double(v))); }
+    bool number_float(number_float_t v, const string_t&) override { return add(Value(v)); }
+    bool string(string_t& v) override { return add(Value(std::move(v))); }
+    bool binary(binary_t&) override { return add(Value()); }
+    bool start_object(std::size_t) override {
+        stack.emplace_back(Value::Object{});
+        return true;
+    }
+    bool key(string_t& k) override {
+        keys.push_back(std::move(k));
+        return true;
+    }
+    bool end_object() override {
+        Value v = std::move(stack.back());
+        stack.pop_back();
+        return add(std::move(v));
+    }
+    bool start_array(std::size_t) override {
+        stack.emplace_back(Value::Array{});
+        return true;
+    }
+    bool end_array() override {
+        Value v = std::move(stack.back());
+        stack.pop_back();
+        return add(std::move(v));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." -> from "line".
+        std::string what = e.what();
+        auto at = what.find("at line");
+        error = at == std::string::npos ? what : what.substr(at + 3);
+        return false;
+    }
+};
 
 }  // namespace
 
 bool parse(std::string_view text, Value& out, std::string& err) {
-    nlohmann::json j;
+    ValueSax sax;
+    bool ok = false;
     try {
-        j = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, false);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." -> from "line".
-        std::string what = e.what();
-        auto at = what.find("at line");
-        err = at == std::string::npos ? what : what.substr(at + 3);
-        return false;
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true, false);
     } catch (const std::exception& e) {
-        err = e.what();
+        sax.error = e.what();
+        ok = false;
+    }
+    if (!ok) {
+        err = sax.error.empty() ? "unreadable JSON" : sax.error;
         return false;
     }
-    out = toValue(j);
+    out = std::move(sax.root);
     return true;
 }
 

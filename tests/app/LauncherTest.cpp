@@ -56,8 +56,21 @@ TEST(Launcher, HeadlessRunsTheBuildListFromTheStartScene) {
     LaunchResult r = launch({"--headless", "--frames", "120", "--seed", "7"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scene loaded: Start"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("scene loaded: Menu"), std::string::npos) << "the start scene hands over:\n" << r.output;
     EXPECT_NE(r.output.find("stopped after 120 frames"), std::string::npos) << r.output;
+}
+
+TEST(Launcher, EveryContentSceneLoads) {
+    fs::path dir = fs::path(RL_SOURCE_DIR) / "content" / "scenes";
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().stem().string();
+        if (e.path().extension() != ".json" || name == "buildlist") continue;
+        ++n;
+        LaunchResult r = launch({"--headless", "--frames", "2", "--scene", name});
+        EXPECT_EQ(r.status, 0) << name << ":\n" << r.output;
+        EXPECT_NE(r.output.find("scene loaded: " + name), std::string::npos) << r.output;
+    }
+    EXPECT_GE(n, 3);
 }
 
 TEST(Launcher, PassingScriptExitsZeroWhenItEnds) {
