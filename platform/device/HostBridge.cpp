@@ -93,7 +93,7 @@ void fill(const Box& b, float r, float g, float bl, float a) {
 
 /// Text centred in `b`, stb_easy_font's 7-pixel letters scaled by `scale`.
 void label(const std::string& text, const Box& b, float scale, float alpha = 1) {
-    static char buf[60000];
+    static char buf[160000];  // stb_easy_font stops when it is full
     std::string t = text.substr(0, 200);
     int quads = stb_easy_font_print(0, 0, t.data(), nullptr, buf, sizeof buf);
     float tw = float(stb_easy_font_width(t.data())) * scale, th = 7 * scale;
@@ -205,6 +205,7 @@ const std::map<std::string, StaticFn, std::less<>>& bridgeMethods() {
              if (!link.empty()) bs().exitLink = link;
              bs().exitView = true;
              bs().mouseWasDown = true;
+             logInfo("HostBridge: exit page shown");
              syncOverlay();
              return true;
          }},
