@@ -6,18 +6,23 @@
 
 namespace rl {
 
-/// Writes `message` to the log in its start step (level: "log", "warning" or "error").
+/// Writes `message` to the log in its start step (unless `onStart` is false) and on "Say"
+/// (level: "log", "warning" or "error").
 class LogMessage : public Component {
     RL_CLASS(LogMessage, Component)
 public:
     static void bind(ClassBuilder<LogMessage>& b) {
         b.field("message", &LogMessage::message);
         b.field("level", &LogMessage::level);
+        b.field("onStart", &LogMessage::onStart);
         b.method("Say", &LogMessage::Say);
     }
     std::string message;
     std::string level = "log";
-    void start() override { Say(); }
+    bool onStart = true;
+    void start() override {
+        if (onStart) Say();
+    }
     void Say();
 };
 

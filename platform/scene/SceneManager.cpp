@@ -93,7 +93,7 @@ bool SceneManager::resolve(std::string_view name, Target& out) const {
     std::error_code ec;
     // A scene file named by its path (the launcher's --scene, tests).
     if (name.size() > 5 && name.substr(name.size() - 5) == ".json" && std::filesystem::is_regular_file(name, ec)) {
-        out = {std::filesystem::path(name).stem().string(), std::string(name), -1};
+        out = {std::filesystem::path(name).stem().string(), std::filesystem::absolute(name, ec).string(), -1};
         return true;
     }
     std::string file = "scenes/" + std::string(name) + ".json";

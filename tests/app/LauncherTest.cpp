@@ -90,6 +90,22 @@ TEST(Launcher, FailingChecksNameTheLineAndWhatWasSeen) {
         EXPECT_NE(r.output.find(m), std::string::npos) << "missing: " << m << "\n" << r.output;
 }
 
+TEST(Launcher, ScriptReadsAndPressesTheUserInterface) {
+#if !defined(RL_HAS_UI)
+    GTEST_SKIP() << "this build has no ui module";
+#endif
+    LaunchResult ok = launch({"--headless", "--scene", data("UiProbe.json"), "--script", data("ui.script")});
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_NE(ok.output.find("play pressed"), std::string::npos) << "the press reached the button:\n" << ok.output;
+
+    LaunchResult bad = launch({"--headless", "--scene", data("UiProbe.json"), "--script", data("uifail.script")});
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    for (const char* m : {"uifail.script:1: at 0.1 expect text Label \"KILLS 2\": saw \"KILLS 1\"",
+                          "uifail.script:2: expect fill Bar 0.75: saw 0.5", "uifail.script:3: expect text Bar \"anything\": it has no Text",
+                          "uifail.script:4: press Hidden: no object named \"Hidden\""})
+        EXPECT_NE(bad.output.find(m), std::string::npos) << "missing: " << m << "\n" << bad.output;
+}
+
 TEST(Launcher, RefusesBadCommandLinesAndScriptsBeforeRunning) {
     struct Case {
         std::vector<std::string> args;
