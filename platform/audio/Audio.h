@@ -111,8 +111,9 @@ private:
     State m_st;
 };
 
-/// The ear: put it on the main camera. The volume is global, scales every sound
-/// in every scene, and survives scene loads and worlds.
+/// The ear: put it on the main camera. Without one the ear sits at the origin
+/// facing +Z; with several, the one enabled last hears. The volume is global,
+/// scales every sound in every scene, and survives scene loads and worlds.
 class AudioListener : public Component {
     RL_CLASS(AudioListener, Component)
 public:
