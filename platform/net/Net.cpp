@@ -32,7 +32,9 @@ namespace {
 struct Context {
     CURLM* multi = nullptr;
     std::vector<Request> active;  // kept alive while running, so fire-and-forget works
-    bool loopbackOnly = false;
+    // Until a windowed run installs the NetSystem, only this machine is reachable,
+    // so tests and tools never talk to the outside world by accident.
+    bool loopbackOnly = true;
     // At process exit: free the transfers before the requests go, so no request
     // reaches back into a context that is being destroyed.
     ~Context() {

@@ -111,7 +111,8 @@ std::size_t activeRequests();
 /// Cancels every running request (they read as done and failed).
 void cancelAll();
 
-/// Only loopback addresses (127.0.0.0/8, ::1) may be contacted; set for headless runs.
+/// Only loopback addresses (127.0.0.0/8, ::1) may be contacted. On until install()
+/// is called for a run with a window; headless runs keep it.
 void setLoopbackOnly(bool only);
 bool loopbackOnly();
 
