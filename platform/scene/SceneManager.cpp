@@ -128,11 +128,11 @@ bool SceneManager::switchTo(const Target& t, SceneBuild& b) {
     return true;
 }
 
-bool SceneManager::loadNow(const Target& t) {
+bool SceneManager::loadNow(const Target& t, const std::string* text) {
     m_buildHandle = m_nextHandle++;
-    std::string path = assets::resolve(t.file);
+    std::string path = text ? std::string("text") : assets::resolve(t.file);
     SceneBuild b(m_world, "scene \"" + t.name + "\" (" + path + ")", {nullptr, m_buildHandle, true});
-    if (!b.loadFile(path) || !b.runAll()) {
+    if (!(text ? b.loadText(*text) : b.loadFile(path)) || !b.runAll()) {
         logError(b.error(), "; the current scene stays");
         b.abandon();
         return false;
@@ -187,6 +187,13 @@ bool SceneManager::loadSceneNow(std::string_view name) {
     cancelAsync("superseded by a newer load");
     m_pending.reset();
     return loadNow(t);
+}
+
+bool SceneManager::loadSceneNowFromText(std::string_view name, std::string_view jsonText) {
+    cancelAsync("superseded by a newer load");
+    m_pending.reset();
+    std::string text(jsonText);
+    return loadNow({std::string(name), {}, -1}, &text);
 }
 
 AsyncLoad SceneManager::loadSceneAsync(int buildIndex) {
@@ -298,6 +305,15 @@ SceneManager* install(World& world, const EngineConfig&) {
 void registerClasses() {
     registerClass<LogMessage>();
     registerClass<SceneSwitch>();
+}
+std::vector<GameObject*> build(World& world, std::string_view jsonText, std::string_view label) {
+    SceneBuild b(world, std::string(label));
+    if (!b.loadText(jsonText) || !b.runAll()) {
+        logError(b.error(), "; nothing added");
+        return {};
+    }
+    b.activate();
+    return b.roots();
 }
 }  // namespace scene
 

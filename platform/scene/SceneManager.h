@@ -74,6 +74,8 @@ public:
     /// Loads at once, outside the frame (start-up, tests). False when the file is refused.
     bool loadSceneNow(int buildIndex);
     bool loadSceneNow(std::string_view name);
+    /// Loads JSON text as a scene named `name`, at once (game tests build scenes from snippets).
+    bool loadSceneNowFromText(std::string_view name, std::string_view jsonText);
     /// Starts loading over the next frames; an invalid handle for an unknown scene.
     /// A newer load (now or asynchronous) supersedes one still under way.
     AsyncLoad loadSceneAsync(int buildIndex);
@@ -106,7 +108,7 @@ private:
     bool resolve(int index, Target& out) const;
     bool resolve(std::string_view name, Target& out) const;
     bool switchTo(const Target& t, SceneBuild& b);
-    bool loadNow(const Target& t);
+    bool loadNow(const Target& t, const std::string* text = nullptr);
     void cancelAsync(const char* why);
     AsyncLoad startAsync(const Target& t);
 
@@ -143,6 +145,10 @@ namespace scene {
 SceneManager* install(World& world, const EngineConfig& config);
 /// Registers the scene module's helper components.
 void registerClasses();
+/// Adds the objects of a JSON snippet (a scene {"objects": [...]} or one object) to the
+/// current scene at once, with the same checks and order as a scene load. Returns the
+/// roots; empty, with one error line naming `label`, when the snippet is refused.
+std::vector<GameObject*> build(World& world, std::string_view jsonText, std::string_view label = "snippet");
 }  // namespace scene
 
 }  // namespace rl

@@ -149,6 +149,21 @@ TEST_F(SceneTest, LoadSetsHeaderFieldsAndReferencesBeforeAnyAwakeThenEnables) {
                                                    "e.enable"}));
 }
 
+TEST_F(SceneTest, SnippetsBuildIntoTheCurrentSceneOrLoadAsOne) {
+    ASSERT_TRUE(sm->loadSceneNowFromText("Snip", R"({"objects": [{"name": "S", "components": [{"type": "Probe", "label": "s"}]}]})"));
+    EXPECT_EQ(sm->activeSceneName(), "Snip");
+    auto roots = scene::build(*world, R"({"name": "Extra", "components": [{"type": "Probe", "label": "x", "target": {"ref": "self"}}], "id": "self"})");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->getComponent<Probe>()->target, roots[0]);
+    EXPECT_TRUE(roots[0]->activeInHierarchy());
+    EXPECT_EQ(journal(), (std::vector<std::string>{"s.awake", "s.enable", "x.awake", "x.enable"}));
+    LogCapture log;
+    EXPECT_TRUE(scene::build(*world, R"({"name": "Bad", "components": [{"type": "Probe", "hp": [1]}]})").empty());
+    EXPECT_EQ(log.count(LogLevel::Error, "field \"hp\""), 1);
+    ASSERT_TRUE(sm->loadSceneNow("First"));
+    EXPECT_FALSE(world->find("Extra")) << "snippet objects belong to the scene they were added to";
+}
+
 TEST_F(SceneTest, LoadSceneSwitchesAtEndOfFrameAndNotifiesOnce) {
     ASSERT_TRUE(sm->loadSceneNow(0));
     int calls = 0;
