@@ -9,7 +9,9 @@
 namespace rl {
 
 namespace {
-std::vector<Canvas*> g_canvases;  // enabled canvases on active objects, in enable order
+// Enabled canvases on active objects, in enable order. Weak: a world torn down
+// without disable steps leaves only dead references behind.
+std::vector<Ref<Canvas>> g_canvases;
 Vec2 g_screenOverride{0, 0};
 
 bool hasCanvasAbove(const GameObject* o) {
@@ -209,17 +211,22 @@ float Canvas::scaleFactor() const {
 std::vector<Canvas*> Canvas::rootCanvases() {
     std::vector<Canvas*> out;
     World* w = World::current();
-    for (Canvas* c : g_canvases)
-        if (c->world() == w && c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) out.push_back(c);
+    std::erase_if(g_canvases, [](const Ref<Canvas>& r) { return !r; });
+    for (const Ref<Canvas>& r : g_canvases)
+        if (Canvas* c = r.get(); c->world() == w && c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return out;
 }
 
 void Canvas::onEnable() {
-    if (std::find(g_canvases.begin(), g_canvases.end(), this) == g_canvases.end()) g_canvases.push_back(this);
+    for (const Ref<Canvas>& r : g_canvases)
+        if (r.get() == this) return;
+    g_canvases.push_back(this);
 }
-void Canvas::onDisable() { std::erase(g_canvases, this); }
-void Canvas::onDestroy() { std::erase(g_canvases, this); }
+void Canvas::onDisable() {
+    std::erase_if(g_canvases, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
+}
+void Canvas::onDestroy() { onDisable(); }
 
 void CanvasScaler::bind(ClassBuilder<CanvasScaler>& b) {
     b.field("uiScaleMode", &CanvasScaler::uiScaleMode);
