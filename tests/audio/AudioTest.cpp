@@ -284,3 +284,39 @@ TEST_F(LoopbackAudio, MixesTheClipAndFadesWithDistanceAndListenerVolume) {
     EXPECT_LT(rms(), 1.0);
     AudioListener::setVolume(1);
 }
+
+TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
+    assets::clearCache();
+    assets::setRoot(RL_SOURCE_DIR "/content");
+    assets::addRoot(RL_TEST_CONTENT_DIR);
+    audio::registerLoaders();
+    if (!assets::load<AudioClip>("sounds/ui_click.wav")) GTEST_SKIP() << "sounds not generated in " RL_TEST_CONTENT_DIR;
+    const char* oneShots[] = {"sniper_shot", "assault_shot", "reload", "footstep_4", "player_hurt_2", "explosion",
+                              "reward_coins"};
+    for (const char* n : oneShots) {
+        auto c = assets::load<AudioClip>(std::string("sounds/") + n + ".wav");
+        ASSERT_TRUE(c) << n;
+        EXPECT_GT(c->length(), 0.05f) << n;
+        EXPECT_EQ(c->channels(), 1) << n;
+        EXPECT_EQ(std::abs(c->pcm().back()), 0) << n << " fades to silence";
+    }
+    struct Loop { const char* name; float seconds; } loops[] = {
+        {"helicopter_rotor_loop", 2}, {"ambience_wind_loop", 8}, {"music_menu_loop", 16}, {"music_mission_loop", 16}};
+    for (const Loop& l : loops) {
+        auto c = assets::load<AudioClip>(std::string("sounds/") + l.name + ".wav");
+        ASSERT_TRUE(c) << l.name;
+        EXPECT_NEAR(c->length(), l.seconds, 1e-3f) << l.name;
+        const auto& p = c->pcm();
+        double meanStep = 0;
+        int maxStep = 0;
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            int d = std::abs(int(p[i]) - int(p[i - 1]));
+            meanStep += d;
+            maxStep = std::max(maxStep, d);
+        }
+        meanStep /= double(p.size() - 1);
+        const int seam = std::abs(int(p.front()) - int(p.back()));
+        EXPECT_LT(seam, std::max(3 * meanStep, 0.25 * maxStep)) << l.name << ": the last sample runs into the first";
+    }
+    assets::clearCache();
+}

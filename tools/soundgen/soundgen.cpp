@@ -814,6 +814,9 @@ int main(int argc, char** argv) {
     for (const Sound& s : list) {
         Buf b = s.make(s.rate);
         normalize(b, s.peak);
+        const std::string name = s.name;
+        const bool isLoop = name.size() > 5 && name.compare(name.size() - 5, 5, "_loop") == 0;
+        if (!isLoop) fadeOut(b, 0.02, s.rate);  // a reverb tail cut at the end must not click
         const std::string path = (dir / (std::string(s.name) + ".wav")).string();
         if (!writeWav(path, b, s.rate)) ++failed;
     }
