@@ -556,7 +556,7 @@ Buf rotorLoop(int rate) {
         const float slapEnv = float(std::min(1.0, ph / 0.02) * std::exp(-ph / 0.06));
         const float thumpV = float(std::sin(2 * kPi * 55 * t)) * float(std::min(1.0, ph / 0.02) * std::exp(-ph / 0.09));
         const float tp = float(std::pow(0.5 + 0.5 * std::sin(2 * kPi * tail * t), 3));
-        const float whine = 0.05f * float(std::sin(2 * kPi * 1500 * t)) + 0.03f * float(std::sin(2 * kPi * 2250 * t));
+        const float whine = 0.02f * float(std::sin(2 * kPi * 1500 * t)) + 0.012f * float(std::sin(2 * kPi * 2250 * t));
         return slapLp(n) * slapEnv * 2.2f + thumpV * 0.6f + tailBp(n2) * tp * 0.5f + rumble(n2) * 0.9f + whine;
     });
 }
