@@ -1,0 +1,3 @@
+#include "mission/AdvertLink.h"
+
+AdvertLink* AdvertLink::instance = nullptr;

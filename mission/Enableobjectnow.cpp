@@ -1,0 +1,5 @@
+#include "mission/Enableobjectnow.h"
+
+void Enableobjectnow::awake() {
+    if (Objecttobeenabled) Objecttobeenabled->setActive(true);
+}

@@ -1,0 +1,170 @@
+#include "mission/UIcontrol.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+
+bool UIcontrol::Enableshoot = false;
+bool UIcontrol::Enablezoom = false;
+bool UIcontrol::CheckCrouch = false;
+bool UIcontrol::CheckJump = false;
+rl::Ref<UIcontrol> UIcontrol::Obj;
+int UIcontrol::Leveltarget = 0;
+int UIcontrol::Noofenemieskilled = 0;
+int UIcontrol::Noofheadshots = 0;
+int UIcontrol::Levelselected = 1;
+
+void UIcontrol::awake() {
+    Obj = this;
+    Leveltarget = 0;
+    Noofenemieskilled = 0;
+    Noofheadshots = 0;
+    Enableshoot = false;
+    Enablezoom = false;
+    CheckCrouch = false;
+}
+
+namespace {
+// The first component of a class that is registered by name only (written in
+// another part of the game), active or not; nullptr when there is none.
+rl::Component* findComponentByClass(rl::World* w, const char* className) {
+    const rl::ClassInfo* cls = rl::registry::find(className);
+    if (!cls || !w) return nullptr;
+    for (rl::GameObject* o : w->objects())
+        if (o && !o->destroyed())
+            if (rl::Component* c = o->getComponent(cls)) return c;
+    return nullptr;
+}
+}  // namespace
+
+rl::Component* UIcontrol::findByClass(const char* className) const {
+    return findComponentByClass(world(), className);
+}
+
+void UIcontrol::start() {
+    // By the time "Settarget" runs every spawner of the active level set has
+    // counted itself into the target.
+    setScopePicture();
+    invoke("Settarget", 1.0f);
+    if (!_Tutorialref) _Tutorialref = findByClass("Tutorial");
+    if (!_Internaladref) _Internaladref = findByClass("Internaladvertisement");
+    setAmbience(true);
+    if (Chopperalertmessageobj) Chopperalertmessageobj->setActive(false);
+    announce(PageType::InGame);
+}
+
+void UIcontrol::fixedUpdate() {
+    if (Isresumepageopened) {
+        timervalue -= rl::Time::fixedDeltaTime();
+        setFill(Resumefillimg, timervalue / kResumeSeconds);
+        if (timervalue <= 0) {
+            timervalue = kResumeSeconds;
+            HideResumepage();
+            ShowLevelFail();
+        }
+    }
+    // Developer shortcut (the launcher's --dev-keys): space completes the mission.
+    // A frame can hold several physics steps; the key counts once per frame.
+    if (rl::engineConfig().devKeys && rl::Input::getKeyDown(rl::Key::Space)) {
+        const std::uint64_t frame = rl::Time::frameCount();
+        if (frame != m_devKeyFrame) {
+            m_devKeyFrame = frame;
+            ShowLevelComplete();
+        }
+    }
+}
+
+int UIcontrol::Levelreward() const {
+    if (Levelselected < 0 || Levelselected >= int(LevelRewardvalues.size())) {
+        rl::logError("UIcontrol: mission ", Levelselected, " is past the reward table (", LevelRewardvalues.size(),
+                     " entries, entry 0 unused); it pays 0. Add an entry per mission to LevelRewardvalues");
+        return 0;
+    }
+    return LevelRewardvalues[std::size_t(Levelselected)];
+}
+
+int UIcontrol::Levelhealth() const {
+    const int index = Levelselected - 1;
+    if (index < 0 || index >= int(LevelHealthvalues.size())) {
+        const int fallback = LevelHealthvalues.empty() ? 100 : LevelHealthvalues.back();
+        rl::logError("UIcontrol: mission ", Levelselected, " is past the soldier health table (",
+                     LevelHealthvalues.size(), " entries); soldiers get ", fallback,
+                     ". Add an entry per mission to LevelHealthvalues");
+        return fallback;
+    }
+    return LevelHealthvalues[std::size_t(index)];
+}
+
+void UIcontrol::setAdvertisementGame(int game) {
+    rl::Component* panel = _Internaladref.get();
+    if (!panel || !panel->classInfo()) return;
+    const rl::FieldInfo* f = panel->classInfo()->findField("Advertisementgames");
+    if (!f || !f->set) return;
+    struct NoRefs : rl::FieldResolver {
+        rl::GameObject* resolveObject(const rl::Value&, std::string& err) override { err = "no references here"; return nullptr; }
+        rl::Component* resolveComponent(const rl::Value&, const rl::ClassInfo*, std::string& err) override {
+            err = "no references here";
+            return nullptr;
+        }
+    } resolver;
+    std::string err;
+    if (!f->set(*f, panel, rl::Value(game), resolver, err))
+        rl::logError("UIcontrol: cannot set Advertisementgames on the cross-promotion panel: ", err);
+}
+
+void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {
+    b.field("Allcontrols", &UIcontrol::Allcontrols);
+    b.field("Levelcompleteset", &UIcontrol::Levelcompleteset);
+    b.field("Levelstatustitle", &UIcontrol::Levelstatustitle);
+    b.field("Levelcompletespr", &UIcontrol::Levelcompletespr);
+    b.field("Levelfailspr", &UIcontrol::Levelfailspr);
+    b.field("Totalkills", &UIcontrol::Totalkills);
+    b.field("Totalheadshots", &UIcontrol::Totalheadshots);
+    b.field("Totalreward", &UIcontrol::Totalreward);
+    b.field("Nextbuttontext", &UIcontrol::Nextbuttontext);
+    b.field("Totalcoinstext", &UIcontrol::Totalcoinstext);
+    b.field("Pauseset", &UIcontrol::Pauseset);
+    b.field("Resumepageset", &UIcontrol::Resumepageset);
+    b.field("Resumefillimg", &UIcontrol::Resumefillimg);
+    b.field("Loadingset", &UIcontrol::Loadingset);
+    b.field("Loadingtext", &UIcontrol::Loadingtext);
+    b.field("RandomLoadingtexts", &UIcontrol::RandomLoadingtexts);
+    b.field("LevelHealthvalues", &UIcontrol::LevelHealthvalues);
+    b.field("LevelRewardvalues", &UIcontrol::LevelRewardvalues);
+    b.field("Ambiencesource", &UIcontrol::Ambiencesource);
+    b.field("Chopperalertmessageobj", &UIcontrol::Chopperalertmessageobj);
+    b.field("Crosshair", &UIcontrol::Crosshair);
+    b.field("Sniperscope", &UIcontrol::Sniperscope);
+    b.field("Allsniperscopes", &UIcontrol::Allsniperscopes);
+    b.field("Targettext", &UIcontrol::Targettext);
+    b.field("Healthvalue", &UIcontrol::Healthvalue);
+    b.field("Hiteffect", &UIcontrol::Hiteffect);
+    b.field("Bloodlevel1", &UIcontrol::Bloodlevel1);
+    b.field("Bloodlevel2", &UIcontrol::Bloodlevel2);
+    b.field("Bloodlevel3", &UIcontrol::Bloodlevel3);
+    b.field("Headshotobj", &UIcontrol::Headshotobj);
+    b.field("Mapset", &UIcontrol::Mapset);
+    b.field("Othersoundsource", &UIcontrol::Othersoundsource);
+    b.field("Othersoundclips", &UIcontrol::Othersoundclips);
+    b.field("_slidervalue", &UIcontrol::_slidervalue);
+
+    b.method("ShowLevelComplete", &UIcontrol::ShowLevelComplete);
+    b.method("ShowLevelFail", &UIcontrol::ShowLevelFail);
+    b.method("ShowResuemPage", &UIcontrol::ShowResuemPage);
+    b.method("Registerdeath", &UIcontrol::Registerdeath);
+    b.method("Settarget", &UIcontrol::Settarget);
+    b.method("Gotohomenow", &UIcontrol::Gotohomenow);
+    b.method("Gotohomewhenpopuclosed", &UIcontrol::Gotohomewhenpopuclosed);
+    b.method("Showpauseset", &UIcontrol::Showpauseset);
+    b.method("Hidepauseset", &UIcontrol::Hidepauseset);
+    b.method("Watchvideobuttonclicked", &UIcontrol::Watchvideobuttonclicked);
+    b.method("Resumegame", &UIcontrol::Resumegame);
+    b.method("HideResumepage", &UIcontrol::HideResumepage);
+    b.method("WatchvideGetReward", &UIcontrol::WatchvideGetReward);
+    b.method("_WatchvideGetReward", &UIcontrol::_WatchvideGetReward);
+    b.method("DisEngageallAgents", &UIcontrol::DisEngageallAgents);
+    b.method("EnableEngageallAgents", &UIcontrol::EnableEngageallAgents);
+    b.method("CheckCash", &UIcontrol::CheckCash);
+    b.method("Playothersoundsource", &UIcontrol::Playothersoundsource);
+    b.method("Showmoregamesfunc", &UIcontrol::Showmoregamesfunc);
+}

@@ -1,0 +1,67 @@
+// What the mission controller shows on screen and plays: texts, pictures, the
+// countdown ring, the sound cues and the ambience loop.
+#include <string>
+
+#include "menus/Upgradepage.h"
+#include "mission/UIcontrol.h"
+#include "platform/audio/Audio.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphic.h"
+
+void UIcontrol::setText(rl::Text* t, const std::string& s) {
+    if (t) t->setText(s);
+}
+
+std::string UIcontrol::getText(const rl::Text* t) { return t ? t->text() : std::string(); }
+
+void UIcontrol::setFill(rl::Image* img, float fill) {
+    if (img) img->setFillAmount(fill);
+}
+
+void UIcontrol::setImageEnabled(rl::Image* img, bool on) {
+    if (img) img->setEnabled(on);
+}
+
+void UIcontrol::setTitle(const std::shared_ptr<rl::Sprite>& sprite) {
+    if (!Levelstatustitle) return;
+    Levelstatustitle->sprite = sprite;
+    // Sized to the picture's own size.
+    if (sprite)
+        if (rl::RectTransform* rt = Levelstatustitle->rectTransform()) rt->sizeDelta = sprite->size();
+}
+
+void UIcontrol::setAmbience(bool playing) {
+    if (!Ambiencesource) return;
+    if (playing) Ambiencesource->play();
+    else Ambiencesource->stop();
+}
+
+void UIcontrol::setScopePicture() {
+    setImageEnabled(Sniperscope, false);
+    if (!Sniperscope) return;
+    const int gun = Upgradepage::Gunindexvalue;
+    if (gun < 0 || gun >= int(Allsniperscopes.size())) {
+        rl::logError("UIcontrol: gun ", gun, " has no scope picture (", Allsniperscopes.size(),
+                     " in Allsniperscopes); the scope keeps its picture");
+        return;
+    }
+    Sniperscope->sprite = Allsniperscopes[std::size_t(gun)];
+}
+
+void UIcontrol::Settarget() {
+    setText(Targettext, std::to_string(Noofenemieskilled) + " / " + std::to_string(Leveltarget));
+}
+
+void UIcontrol::CheckCash() { setText(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }
+
+void UIcontrol::Playothersoundsource(int indexvalue) {
+    if (!Othersoundsource) return;
+    if (indexvalue < 0 || indexvalue >= int(Othersoundclips.size())) {
+        rl::logError("UIcontrol.Playothersoundsource: no sound cue ", indexvalue, " (", Othersoundclips.size(),
+                     " in Othersoundclips)");
+        return;
+    }
+    // A new cue cuts off the one playing.
+    Othersoundsource->setClip(Othersoundclips[std::size_t(indexvalue)]);
+    Othersoundsource->play();
+}
