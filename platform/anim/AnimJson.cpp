@@ -6,6 +6,8 @@
 //                "position": [[t, x, y, z], ...],
 //                "rotation": [[t, x, y, z, w], ...],   // or "euler": [[t, xDeg, yDeg, zDeg], ...]
 //                "scale":    [[t, x, y, z], ...]}],
+//    "properties": [{"path": "Fill", "component": "Image", "field": "fillAmount", "keys": [[t, v], ...]},
+//                   {"path": "Muzzle", "field": "active", "keys": [[0, 1], [0.1, 0]]}],
 //    "events": [{"time": 0.3, "function": "Footstep", "argument": 1}]}
 // Controller (".controller.json"):
 //   {"parameters": [{"name": "speed", "type": "float", "default": 0}, {"name": "Walk", "type": "trigger"}],
@@ -98,6 +100,21 @@ std::shared_ptr<AnimationClip> clipFromJson(const json& j) {
             readKeys(c["euler"], 3, "euler", [&](float* v) { clip->addEulerKey(path, v[0], {v[1], v[2], v[3]}); });
         if (c.contains("scale"))
             readKeys(c["scale"], 3, "scale", [&](float* v) { clip->addScaleKey(path, v[0], {v[1], v[2], v[3]}); });
+    }
+    for (const json& pj : list(j, "properties")) {
+        if (!pj.is_object()) throw Bad{"each property curve is an object"};
+        const std::string path = text(pj, "path"), comp = text(pj, "component"), field = text(pj, "field");
+        if (field.empty()) throw Bad{"a property curve needs a \"field\""};
+        if (comp.empty() && field != "active") throw Bad{"property \"" + field + "\" needs a \"component\""};
+        for (const json& k : list(pj, "keys")) {
+            if (!k.is_array() || k.size() < 2 || k.size() > 5) throw Bad{"each property key is [time, 1 to 4 numbers]"};
+            float v[5];
+            for (std::size_t i = 0; i < k.size(); ++i) {
+                if (!k[i].is_number()) throw Bad{"property keys hold numbers only"};
+                v[i] = k[i].get<float>();
+            }
+            clip->addPropertyKey(path, comp, field, v[0], v + 1, int(k.size()) - 1);
+        }
     }
     for (const json& e : list(j, "events")) {
         if (!e.is_object()) throw Bad{"each event is an object"};

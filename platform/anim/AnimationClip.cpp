@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 
 namespace rl {
 
@@ -57,6 +59,8 @@ float AnimationClip::length() const {
         if (!c.scale.empty()) len = std::max(len, c.scale.back().time);
     }
     for (const AnimationEvent& e : m_events) len = std::max(len, e.time);
+    for (const PropertyCurve& p : m_props)
+        if (!p.times.empty()) len = std::max(len, p.times.back());
     return len;
 }
 
@@ -96,9 +100,116 @@ void AnimationClip::addEvent(float time, std::string function, Value argument) {
     touched();
 }
 
+void AnimationClip::addPropertyKey(const std::string& path, const std::string& component, const std::string& field,
+                                   float time, std::initializer_list<float> values) {
+    addPropertyKey(path, component, field, time, values.begin(), int(values.size()));
+}
+
+void AnimationClip::addPropertyKey(const std::string& path, const std::string& component, const std::string& field,
+                                   float time, const float* values, int count) {
+    if (count < 1) return;
+    PropertyCurve* c = nullptr;
+    for (PropertyCurve& p : m_props)
+        if (p.path == path && p.component == component && p.field == field) c = &p;
+    if (!c) {
+        m_props.push_back(PropertyCurve{path, component, field, std::min(count, 4), {}, {}});
+        c = &m_props.back();
+    }
+    const int w = c->width;
+    auto it = std::lower_bound(c->times.begin(), c->times.end(), time);
+    std::size_t k = std::size_t(it - c->times.begin());
+    if (it == c->times.end() || *it != time) {
+        c->times.insert(it, time);
+        c->values.insert(c->values.begin() + k * w, w, 0.0f);
+    }
+    for (int i = 0; i < w; ++i) c->values[k * w + i] = i < count ? values[i] : 0.0f;
+    touched();
+}
+
+void AnimationClip::sampleProperty(std::size_t i, float t, float out[4]) const {
+    for (int j = 0; j < 4; ++j) out[j] = 0;
+    if (i >= m_props.size() || m_props[i].times.empty()) return;
+    const PropertyCurve& c = m_props[i];
+    const int w = c.width;
+    std::size_t lo = 0, hi = 0;
+    float f = 0;
+    if (t <= c.times.front()) {
+        lo = hi = 0;
+    } else if (t >= c.times.back()) {
+        lo = hi = c.times.size() - 1;
+    } else {
+        hi = std::size_t(std::upper_bound(c.times.begin(), c.times.end(), t) - c.times.begin());
+        lo = hi - 1;
+        float span = c.times[hi] - c.times[lo];
+        f = span > 0 ? (t - c.times[lo]) / span : 1.0f;
+    }
+    for (int j = 0; j < w; ++j) out[j] = lerpUnclamped(c.values[lo * w + j], c.values[hi * w + j], f);
+}
+
+namespace {
+struct NoReferences : FieldResolver {
+    GameObject* resolveObject(const Value&, std::string& err) override {
+        err = "clips set numbers only";
+        return nullptr;
+    }
+    Component* resolveComponent(const Value&, const ClassInfo*, std::string& err) override {
+        err = "clips set numbers only";
+        return nullptr;
+    }
+};
+}  // namespace
+
+PropertyTarget findProperty(Transform& root, const PropertyCurve& c) {
+    PropertyTarget t;
+    Transform* bone = findBone(root, c.path);
+    if (!bone) return t;
+    if (c.component.empty()) {
+        if (c.field == "active") {
+            t.object = bone->gameObject();
+            t.active = true;
+        }
+        return t;
+    }
+    const ClassInfo* cls = registry::find(c.component);
+    if (!cls) return t;
+    Component* comp = bone->gameObject()->getComponent(cls);
+    const FieldInfo* f = comp ? cls->findField(c.field) : nullptr;
+    if (!f) return t;
+    t.object = bone->gameObject();
+    t.component = comp;
+    t.field = f;
+    return t;
+}
+
+void applyProperty(const PropertyTarget& t, const float* v, int width) {
+    if (t.active) {
+        GameObject* o = t.object.get();
+        if (o && o->activeSelf() != (v[0] > 0.5f)) o->setActive(v[0] > 0.5f);
+        return;
+    }
+    Component* comp = t.component.get();
+    if (!comp || !t.field) return;
+    Value value;
+    if (width <= 1) {
+        value = Value(v[0]);
+    } else {
+        Value::Array a;
+        for (int i = 0; i < width; ++i) a.push_back(Value(v[i]));
+        value = Value(std::move(a));
+    }
+    NoReferences none;
+    std::string err;
+    if (!t.field->set(*t.field, comp, value, none, err) && !t.warned) {
+        t.warned = true;
+        logWarning("Animation of field \"", t.field->name, "\" on \"", comp->gameObject()->name(), "\": ", err,
+                   "; animate number fields only");
+    }
+}
+
 void AnimationClip::clear() {
     m_curves.clear();
     m_events.clear();
+    m_props.clear();
     touched();
 }
 
@@ -136,26 +247,36 @@ Transform* findBone(Transform& root, const std::string& path) {
     return root.find(path);
 }
 
-const std::vector<Transform*>& ClipBinding::bones(const AnimationClip& clip, Transform& root) {
-    if (m_clip != &clip || m_root != &root || m_revision != clip.revision()) {
-        m_clip = &clip;
-        m_root = &root;
-        m_revision = clip.revision();
-        m_bones.clear();
-        for (const BoneCurve& c : clip.curves()) m_bones.push_back(findBone(root, c.path));
+void ClipBinding::bind(const AnimationClip& clip, Transform& root) {
+    if (m_clip == &clip && m_root == &root && m_revision == clip.revision()) return;
+    m_clip = &clip;
+    m_root = &root;
+    m_revision = clip.revision();
+    m_bones.clear();
+    for (const BoneCurve& c : clip.curves()) {
+        Transform* t = findBone(root, c.path);
+        m_bones.emplace_back(t ? t->gameObject() : nullptr);
     }
-    return m_bones;
+    m_props.clear();
+    for (const PropertyCurve& c : clip.properties()) m_props.push_back(findProperty(root, c));
 }
 
 void ClipBinding::apply(const AnimationClip& clip, Transform& root, float time, bool loop) {
-    const auto& b = bones(clip, root);
+    bind(clip, root);
     const float t = clip.localTime(time, loop);
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        if (!b[i]) continue;
+    for (std::size_t i = 0; i < m_bones.size(); ++i) {
+        GameObject* o = m_bones[i].get();
+        if (!o) continue;
         BoneSample s = clip.sample(i, t);
-        if (s.hasPosition) b[i]->setLocalPosition(s.position);
-        if (s.hasRotation) b[i]->setLocalRotation(s.rotation);
-        if (s.hasScale) b[i]->setLocalScale(s.scale);
+        Transform& b = o->transform();
+        if (s.hasPosition) b.setLocalPosition(s.position);
+        if (s.hasRotation) b.setLocalRotation(s.rotation);
+        if (s.hasScale) b.setLocalScale(s.scale);
+    }
+    for (std::size_t i = 0; i < m_props.size(); ++i) {
+        float v[4];
+        clip.sampleProperty(i, t, v);
+        applyProperty(m_props[i], v, clip.properties()[i].width);
     }
 }
 

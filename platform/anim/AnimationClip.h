@@ -17,10 +17,12 @@
 //   walk->addEvent(0.25f, "Footstep");
 //   rl::assets::put("anim/walk", walk);
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Value.h"
 #include "platform/math/Math.h"
 
@@ -28,6 +30,8 @@ namespace rl {
 
 class Transform;
 class GameObject;
+class Component;
+struct FieldInfo;
 
 /// What a legacy clip player does at the end of a clip.
 enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
@@ -50,6 +54,30 @@ struct BoneCurve {
     std::vector<QuatKey> rotation;
     std::vector<Vec3Key> scale;
 };
+
+/// A numeric scene field of a component over time (a page's fade, an image's
+/// fill), or the object's active flag (component empty, field "active").
+struct PropertyCurve {
+    std::string path;       ///< bone path, as for BoneCurve
+    std::string component;  ///< registered class name
+    std::string field;      ///< scene field name
+    int width = 1;          ///< numbers per key, 1..4: a number, Vec2, Vec3, Vec4 / colour
+    std::vector<float> times;
+    std::vector<float> values;  ///< `width` per key
+};
+
+/// Where a property curve writes; resolved against one root.
+struct PropertyTarget {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    const FieldInfo* field = nullptr;
+    bool active = false;  ///< the object's active flag
+    mutable bool warned = false;
+};
+/// Writes `width` numbers to a property target (a log line names a field that refuses them).
+void applyProperty(const PropertyTarget& t, const float* v, int width);
+/// Resolves a property curve under `root`; an empty target when absent.
+PropertyTarget findProperty(Transform& root, const PropertyCurve& c);
 
 /// A call by method name to the animated object when playback passes `time`.
 struct AnimationEvent {
@@ -88,12 +116,21 @@ public:
     void addEulerKey(const std::string& path, float time, Vec3 eulerDeg) { addRotationKey(path, time, fromEuler(eulerDeg)); }
     void addScaleKey(const std::string& path, float time, Vec3 v);
     void addEvent(float time, std::string function, Value argument = {});
+    /// A key of a numeric field: 1 to 4 numbers (more are dropped); the first key
+    /// of a curve sets its width.
+    void addPropertyKey(const std::string& path, const std::string& component, const std::string& field, float time,
+                        std::initializer_list<float> values);
+    void addPropertyKey(const std::string& path, const std::string& component, const std::string& field, float time,
+                        const float* values, int count);
     /// The curve for `path`, made when absent.
     BoneCurve& curve(const std::string& path);
     void clear();
 
     const std::vector<BoneCurve>& curves() const { return m_curves; }
     const std::vector<AnimationEvent>& events() const { return m_events; }
+    const std::vector<PropertyCurve>& properties() const { return m_props; }
+    /// Samples property curve `i` at `time` into out[0..width).
+    void sampleProperty(std::size_t i, float time, float out[4]) const;
     /// Grows with every change (players rebuild their bone bindings).
     std::uint32_t revision() const { return m_revision; }
 
@@ -128,14 +165,13 @@ private:
     WrapMode m_wrap = WrapMode::Default;
     std::vector<BoneCurve> m_curves;
     std::vector<AnimationEvent> m_events;
+    std::vector<PropertyCurve> m_props;
     std::uint32_t m_revision = 1;
 };
 
 /// Bone transforms for one clip under one root, resolved once per clip revision.
 class ClipBinding {
 public:
-    /// Transforms for each curve of `clip` under `root` (nullptr where absent).
-    const std::vector<Transform*>& bones(const AnimationClip& clip, Transform& root);
     /// Writes the clip's pose at playback time `time` to the bones.
     void apply(const AnimationClip& clip, Transform& root, float time, bool loop);
 
@@ -143,7 +179,9 @@ private:
     const AnimationClip* m_clip = nullptr;
     Transform* m_root = nullptr;
     std::uint32_t m_revision = 0;
-    std::vector<Transform*> m_bones;
+    void bind(const AnimationClip& clip, Transform& root);
+    std::vector<Ref<GameObject>> m_bones;  // per curve; null where absent or destroyed
+    std::vector<PropertyTarget> m_props;
 };
 
 /// Finds a bone under `root`: "" is root itself, else a path or a name at any depth.

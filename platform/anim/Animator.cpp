@@ -83,6 +83,8 @@ void Animator::setHumanBone(HumanBone bone, std::string name) {
 
 void Animator::rebind() {
     m_bones.clear();
+    m_boneRefs.clear();
+    m_props.clear();
     m_rest.clear();
     m_pose.clear();
     m_bound = nullptr;
@@ -93,11 +95,30 @@ void Animator::rebind() {
 int Animator::boneSlot(Transform* t) {
     if (!t) return -1;
     for (std::size_t i = 0; i < m_bones.size(); ++i)
-        if (m_bones[i] == t) return int(i);
+        if (m_bones[i] == t && m_boneRefs[i]) return int(i);
     m_bones.push_back(t);
+    m_boneRefs.emplace_back(t->gameObject());
     m_rest.push_back({t->localPosition(), t->localRotation(), t->localScale()});
     m_pose.emplace_back();
     return int(m_bones.size() - 1);
+}
+
+Transform* Animator::boneAt(int slot) const {
+    if (slot < 0 || slot >= int(m_bones.size()) || !m_boneRefs[slot]) return nullptr;
+    return m_bones[slot];
+}
+
+int Animator::propSlot(const PropertyTarget& t, int width) {
+    if (!t.object) return -1;
+    for (std::size_t i = 0; i < m_props.size(); ++i) {
+        const PropertyTarget& o = m_props[i].target;
+        if (o.object == t.object && o.component == t.component && o.field == t.field && o.active == t.active) return int(i);
+    }
+    PropSlot p;
+    p.target = t;
+    p.width = width;
+    m_props.push_back(p);
+    return int(m_props.size() - 1);
 }
 
 void Animator::ensureBound() {
@@ -158,8 +179,11 @@ Animator::StateBinding& Animator::binding(int layer, int state) {
         b.clip = clip;
         b.revision = clip ? clip->revision() : 0;
         b.bone.clear();
-        if (clip)
+        b.prop.clear();
+        if (clip) {
             for (const BoneCurve& curve : clip->curves()) b.bone.push_back(boneSlot(findBone(transform(), curve.path)));
+            for (const PropertyCurve& pc : clip->properties()) b.prop.push_back(propSlot(findProperty(transform(), pc), pc.width));
+        }
     }
     return b;
 }
@@ -412,6 +436,15 @@ void Animator::poseState(int l, int s, float n, float weight) {
         if (smp.hasRotation) p.rotation = weight >= 1 ? smp.rotation : lerp(p.rotation, smp.rotation, weight);
         if (smp.hasScale) p.scale = lerpUnclamped(p.scale, smp.scale, weight);
     }
+    // Fields have no rest value: the first state to write one sets it outright.
+    for (std::size_t i = 0; i < b.prop.size(); ++i) {
+        if (b.prop[i] < 0) continue;
+        PropSlot& ps = m_props[b.prop[i]];
+        float v[4];
+        clip.sampleProperty(i, t, v);
+        for (int k = 0; k < 4; ++k) ps.v[k] = ps.touched ? lerpUnclamped(ps.v[k], v[k], weight) : v[k];
+        ps.touched = true;
+    }
 }
 
 void Animator::step(float dt) {
@@ -424,6 +457,7 @@ void Animator::step(float dt) {
             m_pose[i].rotation = m_rest[i].r;
             m_pose[i].scale = m_rest[i].s;
         }
+        for (PropSlot& ps : m_props) ps.touched = false;
         for (int l = 0; l < int(m_layers.size()); ++l) {
             advanceLayer(l, dt);
             LayerRun& run = m_layers[l];
@@ -438,12 +472,15 @@ void Animator::step(float dt) {
             }
         }
         for (std::size_t i = 0; i < m_bones.size(); ++i) {
-            Transform* t = m_bones[i];
+            Transform* t = boneAt(int(i));
+            if (!t) continue;
             const BoneSample& p = m_pose[i];
             if (t->localPosition() != p.position) t->setLocalPosition(p.position);
             if (t->localRotation() != p.rotation) t->setLocalRotation(p.rotation);
             if (t->localScale() != p.scale) t->setLocalScale(p.scale);
         }
+        for (PropSlot& ps : m_props)
+            if (ps.touched) applyProperty(ps.target, ps.v, ps.width);
         runIKPass();
     }
     // Events last: a receiver may switch this animator off or change its state.
@@ -495,7 +532,7 @@ Transform* Animator::getBoneTransform(HumanBone bone) {
     ensureBound();
     int i = int(bone);
     if (i < 0 || i >= kHumanBoneCount || m_human[i] < 0) return nullptr;
-    return m_bones[m_human[i]];
+    return boneAt(m_human[i]);
 }
 
 void Animator::runIKPass() {
@@ -526,11 +563,12 @@ void Animator::runIKPass() {
     m_inIK = false;
     if (handle() != self || !m_bound) return;
     for (int i = 0; i < kHumanBoneCount; ++i)
-        if (m_hasOverride[i] && m_human[i] >= 0) m_bones[m_human[i]]->setLocalRotation(m_override[i]);
+        if (m_hasOverride[i])
+            if (Transform* t = boneAt(m_human[i])) t->setLocalRotation(m_override[i]);
     for (int i = 0; i < kIKGoalCount; ++i) {
         const Goal& g = m_goals[i];
         if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
-        if (m_human[int(kLimbs[i][0])] < 0 || m_human[int(kLimbs[i][1])] < 0 || m_human[int(kLimbs[i][2])] < 0) {
+        if (!boneAt(m_human[int(kLimbs[i][0])]) || !boneAt(m_human[int(kLimbs[i][1])]) || !boneAt(m_human[int(kLimbs[i][2])])) {
             if (!m_warnedLimb[i])
                 logWarning("Animator on \"", gameObject()->name(), "\": IK goal ", kGoalNames[i], " needs the bones ",
                            humanBoneName(kLimbs[i][0]), ", ", humanBoneName(kLimbs[i][1]), " and ",
@@ -543,9 +581,9 @@ void Animator::runIKPass() {
 }
 
 void Animator::solveLimb(HumanBone upperB, HumanBone midB, HumanBone endB, const Goal& g) {
-    Transform* upper = m_bones[m_human[int(upperB)]];
-    Transform* mid = m_bones[m_human[int(midB)]];
-    Transform* end = m_bones[m_human[int(endB)]];
+    Transform* upper = boneAt(m_human[int(upperB)]);
+    Transform* mid = boneAt(m_human[int(midB)]);
+    Transform* end = boneAt(m_human[int(endB)]);
     const Quat endRot = end->rotation();
     if (g.positionWeight > 0) {
         const Vec3 a = upper->position(), b = mid->position(), c = end->position();

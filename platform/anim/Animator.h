@@ -128,6 +128,13 @@ private:
         const AnimationClip* clip = nullptr;
         std::uint32_t revision = 0;
         std::vector<int> bone;  // curve index -> bone slot (-1 when not found)
+        std::vector<int> prop;  // property curve index -> property slot (-1 when not found)
+    };
+    struct PropSlot {
+        PropertyTarget target;
+        float v[4] = {0, 0, 0, 0};
+        int width = 1;
+        bool touched = false;
     };
     struct LayerRun {
         int current = -1;
@@ -172,7 +179,12 @@ private:
     std::uint32_t m_boundRevision = 0;
     std::vector<Param> m_params;
     std::vector<LayerRun> m_layers;
+    Transform* boneAt(int slot) const;
+    int propSlot(const PropertyTarget& t, int width);
+
     std::vector<Transform*> m_bones;  // every bone this animator poses
+    std::vector<Ref<GameObject>> m_boneRefs;  // null once a bone is destroyed
+    std::vector<PropSlot> m_props;
     std::vector<Rest> m_rest;
     std::vector<BoneSample> m_pose;
     std::array<std::string, kHumanBoneCount> m_humanNames;  // set in code

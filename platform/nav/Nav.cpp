@@ -492,7 +492,12 @@ void NavSystem::afterUpdate() {
     if (!m_crowd || !m_world) return;
     const float dt = m_world->time().frameDeltaTime;
     for (NavMeshAgent* a : m_agents) {
-        if (a->m_crowdIndex < 0) continue;
+        if (a->m_crowdIndex < 0) {
+            // Off the mesh until moved: try again where it is now.
+            if (a->transform().changeStamp() != a->m_stamp && a->place(*this) && a->m_hasPath && !a->m_stopped)
+                a->requestMove(*this);
+            if (a->m_crowdIndex < 0) continue;
+        }
         // Moved from outside since our last write: jump there.
         if (a->transform().changeStamp() != a->m_stamp) {
             Vec3 p = a->transform().position() - Vec3{0, a->baseOffset, 0};

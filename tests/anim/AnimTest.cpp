@@ -36,11 +36,25 @@ public:
     void Footstep(float side) { steps.push_back(side); }
 };
 
+class Fader : public Component {
+    RL_CLASS(Fader, Component)
+public:
+    static void bind(ClassBuilder<Fader>& b) {
+        b.field("alpha", &Fader::alpha);
+        b.field("tint", &Fader::tint);
+        b.field("label", &Fader::label);
+    }
+    float alpha = 0;
+    Color tint;
+    std::string label;
+};
+
 struct Anim : ::testing::Test {
     void SetUp() override {
         anim::registerClasses();
         registerClass<IKDriver>();
         registerClass<EventSink>();
+        registerClass<Fader>();
         anim::install(world, EngineConfig{});
         body = world.createObject("soldier");
         hips = bone("Hips", &body->transform(), {0, 1, 0});
@@ -417,4 +431,37 @@ TEST_F(Anim, MalformedFilesAreRefusedWithOneLine) {
     LogCapture log;
     EXPECT_EQ(assets::load<AnimationClip>("/nonexistent/clip.anim.json"), nullptr);
     EXPECT_GE(log.count(LogLevel::Error), 1);
+}
+
+TEST_F(Anim, ClipsAnimateNumberFieldsAndTheActiveFlag) {
+    GameObject* page = world.createObject("page");
+    Fader* f = page->addComponent<Fader>();
+    GameObject* flash = world.createObject("Flash", &page->transform());
+    auto open = std::make_shared<AnimationClip>("Setin");
+    open->addPropertyKey("", "Fader", "alpha", 0, {0});
+    open->addPropertyKey("", "Fader", "alpha", 1, {1});
+    open->addPropertyKey("", "Fader", "tint", 0, {1, 0, 0, 1});
+    open->addPropertyKey("", "Fader", "tint", 1, {0, 0, 1, 1});
+    open->addPropertyKey("Flash", "", "active", 0, {1});
+    open->addPropertyKey("Flash", "", "active", 0.3f, {0});
+    auto c = std::make_shared<AnimatorController>();
+    c->addLayer("Base").addState("Setin", open);
+    Animator* a = page->addComponent<Animator>();
+    a->setController(c);
+    run(5);
+    EXPECT_NEAR(f->alpha, 0.5f, 1e-4f);
+    EXPECT_NEAR(f->tint.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(f->tint.b, 0.5f, 1e-4f);
+    EXPECT_FALSE(flash->activeSelf());
+
+    auto bad = std::make_shared<AnimationClip>("bad");
+    bad->addPropertyKey("", "Fader", "label", 0, {1});  // a string field
+    Animation* p = page->addComponent<Animation>();
+    p->addClip(bad);
+    a->setEnabled(false);
+    LogCapture log;
+    p->play("bad");
+    run(3);
+    EXPECT_EQ(log.count(LogLevel::Warning, "\"label\""), 1);
+    EXPECT_EQ(f->label, "");
 }

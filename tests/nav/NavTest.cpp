@@ -224,6 +224,17 @@ TEST_F(Nav, AgentsWithoutAMeshStandAndLogOnceThenWalkAfterABake) {
     EXPECT_FALSE(a->isOnNavMesh());
     a->gameObject()->setActive(true);
     EXPECT_TRUE(a->isOnNavMesh());
+
+    log.clear();
+    NavMeshAgent* lost = agentAt({100, 0, 100}, "lost");
+    world.tick(1 / 60.0f);
+    EXPECT_FALSE(lost->isOnNavMesh());
+    EXPECT_FALSE(lost->setDestination({0, 0, 15}));
+    world.tick(1 / 60.0f);
+    EXPECT_EQ(log.count(LogLevel::Warning, "is not on the navigation mesh"), 1);
+    lost->transform().setPosition({-5, 0, 15});
+    world.tick(1 / 60.0f);
+    EXPECT_TRUE(lost->isOnNavMesh()) << "placed once moved onto the mesh";
 }
 
 TEST_F(Nav, SavedMeshLoadsBackAndDamagedFilesAreRefused) {
