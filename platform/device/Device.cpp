@@ -28,6 +28,7 @@ struct State {
     bool browserEnabled = false;  // set by install() for windowed runs
     std::optional<NetworkReachability> reachOverride;
     bool sleepAllowed = true;
+    int sleepApplied = -1;  // what SDL was last told: -1 nothing yet, 0 no sleep, 1 sleep allowed
     std::string appId = "com.ridgeline.sniper";
     bool quit = false;
     std::vector<pid_t> children;  // browser launchers still to be reaped
@@ -144,14 +145,23 @@ NetworkReachability internetReachability() {
 
 void setReachabilityOverride(std::optional<NetworkReachability> r) { st().reachOverride = r; }
 
+namespace {
+// SDL turns the screen saver off whenever its video starts, so the choice is
+// (re)applied once a window exists, whenever it was made.
+void applyScreenSleep() {
+    State& s = st();
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || s.sleepApplied == int(s.sleepAllowed)) return;
+    if (s.sleepAllowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+    s.sleepApplied = int(s.sleepAllowed);
+}
+}  // namespace
+
 void setScreenSleep(bool allow) {
     st().sleepAllowed = allow;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (allow)
-            SDL_EnableScreenSaver();
-        else
-            SDL_DisableScreenSaver();
-    }
+    applyScreenSleep();
 }
 
 bool screenSleepAllowed() { return st().sleepAllowed; }
@@ -209,6 +219,7 @@ void setClipboard(const std::string& text) {
 }
 
 void update(float dt) {
+    applyScreenSleep();
     reapChildren();
     updateMovie(dt);
     HostBridge::update(dt);
@@ -227,8 +238,7 @@ DeviceSystem* install(World& world, const EngineConfig& cfg) {
 DeviceSystem::DeviceSystem(World& world, bool headless) : m_world(world), m_headless(headless) {
     device::st().system = this;
     device::setBrowserEnabled(!headless);
-    // The last screen-sleep choice may predate the window.
-    device::setScreenSleep(device::screenSleepAllowed());
+    device::st().sleepApplied = -1;  // a new window may come with this run
 }
 
 DeviceSystem::~DeviceSystem() {
