@@ -313,6 +313,7 @@ void World::destroyComponentNow(Component* c) {
     if (c->m_live) makeDead(c);
     if (c->m_awoken) c->onDestroy();
     GameObject* o = c->m_owner;
+    if (c->m_startPending) std::erase(m_pendingStart, c);
     detail::slots().release(c->m_handle.slot);
     auto& v = o->m_components;
     auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
@@ -355,6 +356,9 @@ void World::destroyNow(GameObject* o) {
     for (GameObject* g : order) {
         for (auto& c : g->m_components) {
             for (int l = 0; l < 3; ++l) removeFromList(c.get(), l);
+            // Queued starts and component destroys must not outlive the component (freed below).
+            if (c->m_startPending) std::erase(m_pendingStart, c.get());
+            if (!m_pendingComponentDestroy.empty()) std::erase(m_pendingComponentDestroy, c.get());
             detail::slots().release(c->m_handle.slot);
         }
         detail::slots().release(g->m_handle.slot);

@@ -97,6 +97,35 @@ TEST_F(Lifecycle, DestroyIsDeferredToEndOfFrameAndNullsReferences) {
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
+TEST_F(Lifecycle, ObjectsFreedBeforeTheirQueuedStepsAreForgotten) {
+    // Made and destroyed within one frame: its start was still queued when it was freed.
+    struct Spawner : Recorder {
+        void update() override {
+            if (updates++ == 0) {
+                GameObject* shot = world()->createObject("shot");
+                addRecorder(shot, "shot");
+                world()->destroy(shot);
+            }
+        }
+    };
+    GameObject* s = world.createObject("spawner");
+    s->addComponentInternal(std::make_unique<Spawner>());
+    world.tick(0.02f);
+    // Freed at once by a scene unload while a start and a component destroy were queued.
+    world.setCurrentScene(4);
+    GameObject* a = world.createObject("a");
+    Recorder* ra = addRecorder(a, "a");
+    addRecorder(a, "a2");
+    world.destroy(ra);
+    world.unloadScene(4);
+    world.tick(0.02f);
+    world.tick(0.02f);
+    for (const std::string& e : journal()) {
+        EXPECT_NE(e, "shot.start");
+        EXPECT_NE(e, "a.start");
+    }
+}
+
 TEST_F(Lifecycle, InstantiateRemapsReferencesIntoTheCopy) {
     GameObject* tpl = world.createObject("tpl");
     tpl->setActive(false);
