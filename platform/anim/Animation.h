@@ -40,6 +40,18 @@ class Animation : public Component {
 public:
     static void bind(ClassBuilder<Animation>& b);
 
+    Animation() = default;
+    /// Copies configuration only; the copy starts with nothing playing.
+    Animation(const Animation& o)
+        : Component(o), clip(o.clip), clips(o.clips), playAutomatically(o.playAutomatically), wrapMode(o.wrapMode) {
+        m_states = o.m_states;
+        for (AnimationState& s : m_states) {
+            s.enabled = false;
+            s.time = 0;
+            s.binding = ClipBinding{};
+        }
+    }
+
     /// The default clip (also played when playAutomatically).
     std::shared_ptr<AnimationClip> clip;
     std::vector<std::shared_ptr<AnimationClip>> clips;

@@ -48,6 +48,11 @@ class Animator : public Component {
 public:
     static void bind(ClassBuilder<Animator>& b);
 
+    Animator() = default;
+    /// Copies configuration only: a copy binds the bones under its own object.
+    Animator(const Animator& o)
+        : Component(o), speed(o.speed), humanBones(o.humanBones), m_controller(o.m_controller), m_humanNames(o.m_humanNames) {}
+
     /// Playback rate multiplier (1 = as authored).
     float speed = 1;
     /// Human bone name -> bone object name or path under this object, e.g.

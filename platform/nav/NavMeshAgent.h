@@ -20,6 +20,13 @@ class NavMeshAgent : public Component {
 public:
     static void bind(ClassBuilder<NavMeshAgent>& b);
 
+    NavMeshAgent() = default;
+    /// Copies configuration only: a copy joins the crowd on its own.
+    NavMeshAgent(const NavMeshAgent& o)
+        : Component(o), speed(o.speed), angularSpeed(o.angularSpeed), acceleration(o.acceleration),
+          stoppingDistance(o.stoppingDistance), radius(o.radius), height(o.height), baseOffset(o.baseOffset),
+          updateRotation(o.updateRotation), autoBraking(o.autoBraking) {}
+
     float speed = 3.5f;            ///< top speed, units per second (0 stands still)
     float angularSpeed = 120.0f;   ///< turning rate toward the walking direction, degrees per second
     float acceleration = 8.0f;     ///< units per second squared

@@ -465,3 +465,21 @@ TEST_F(Anim, ClipsAnimateNumberFieldsAndTheActiveFlag) {
     EXPECT_EQ(log.count(LogLevel::Warning, "\"label\""), 1);
     EXPECT_EQ(f->label, "");
 }
+
+TEST_F(Anim, CopiesAnimateTheirOwnBones) {
+    auto c = std::make_shared<AnimatorController>();
+    c->addLayer("Base").addState("Walk", ramp("walk", 1, true));
+    Animator* a = animatorWith(c);
+    Animation* p = body->addComponent<Animation>();
+    p->addClip(ramp("wave", 1, true, 3, 4), "Wave");
+    run(3);  // the template has bound and posed its bones
+    body->setActive(false);
+    GameObject* copy = world.instantiate(body, Vec3{5, 0, 0}, Quat::identity());
+    copy->setActive(true);
+    run(5);
+    EXPECT_NEAR(copy->transform().find("Spine")->localPosition().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(spine().y, 0.3f, 1e-4f) << "the template is left alone";
+    EXPECT_TRUE(copy->getComponent<Animation>()->play("Wave"));
+    (void)a;
+    (void)p;
+}

@@ -261,3 +261,16 @@ TEST_F(Nav, SavedMeshLoadsBackAndDamagedFilesAreRefused) {
     std::remove(path.c_str());
     std::remove((path + ".short").c_str());
 }
+
+TEST_F(Nav, CopiedAgentsWalkOnTheirOwn) {
+    bake();
+    NavMeshAgent* a = agentAt({-8, 0, -15});
+    a->speed = 6;
+    GameObject* copy = world.instantiate(a->gameObject(), Vec3{-8, 0, 15}, Quat::identity());
+    NavMeshAgent* b = copy->getComponent<NavMeshAgent>();
+    EXPECT_EQ(b->speed, 6);
+    ASSERT_TRUE(b->setDestination({8, 0, 15}));
+    for (int i = 0; i < 300 && b->remainingDistance() > 0.1f; ++i) world.tick(1 / 60.0f);
+    EXPECT_LE(distance(b->transform().position(), {8, 0, 15}), 0.2f);
+    EXPECT_LE(distance(a->transform().position(), {-8, 0, -15}), 0.05f) << "the original stays";
+}
