@@ -171,6 +171,12 @@ TEST_F(Nav, StopResumeWarpAndPause) {
     for (int i = 0; i < 60; ++i) world.tick(1 / 60.0f);
     EXPECT_LE(distance(a->transform().position(), held), 0.01f) << "paused";
     world.setTimeScale(1);
+    a->speed = 0;  // a soldier that stops to shoot keeps its destination
+    for (int i = 0; i < 60; ++i) world.tick(1 / 60.0f);
+    held = a->transform().position();
+    for (int i = 0; i < 30; ++i) world.tick(1 / 60.0f);
+    EXPECT_LE(distance(a->transform().position(), held), 0.01f);
+    a->speed = 4;
     for (int i = 0; i < 600 && a->remainingDistance() > 0.1f; ++i) world.tick(1 / 60.0f);
     EXPECT_LE(distance(a->transform().position(), {8, 0, -15}), 0.2f);
 
