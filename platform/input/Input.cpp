@@ -186,8 +186,10 @@ void InputSystem::pumpSdl() {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                SDL_Window* w = SDL_GetMouseFocus();
+                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a mouse click already reported as touch 0
+                SDL_Window* w = SDL_GetWindowFromID(ev.tfinger.windowID);
                 if (!w) w = SDL_GL_GetCurrentWindow();
+                if (!w) w = SDL_GetMouseFocus();
                 int width = 0, height = 0;
                 if (w) SDL_GetWindowSize(w, &width, &height);
                 Vec2 p{ev.tfinger.x * float(width), (1.0f - ev.tfinger.y) * float(height)};
