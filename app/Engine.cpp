@@ -56,6 +56,10 @@
 #endif
 #if defined(RL_HAS_DEMO)
 #include "app/demo/DemoWorld.h"
+#if __has_include("app/demo/DemoOverlay.h")
+#include "app/demo/DemoOverlay.h"
+#define RL_USE_DEMO_OVERLAY 1
+#endif
 #endif
 
 #ifndef RL_BUILD_CONTENT_DIR
@@ -186,6 +190,9 @@ bool Engine::start() {
 #endif
 #if defined(RL_HAS_DEMO)
     demo::registerClasses();
+#endif
+#if defined(RL_USE_DEMO_OVERLAY)
+    demo::registerOverlayClasses();
 #endif
 
     bool ok = m_opt.scene.empty() ? scenes->loadSceneNow(0) : scenes->loadSceneNow(m_opt.scene);
