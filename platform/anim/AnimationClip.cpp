@@ -52,7 +52,9 @@ template <class K, class Blend> auto sampleKeys(const std::vector<K>& keys, floa
 
 float AnimationClip::length() const {
     if (m_length >= 0) return m_length;
-    float len = 0;
+    if (m_keyLength >= 0) return m_keyLength;
+    float& len = m_keyLength;
+    len = 0;
     for (const BoneCurve& c : m_curves) {
         if (!c.position.empty()) len = std::max(len, c.position.back().time);
         if (!c.rotation.empty()) len = std::max(len, c.rotation.back().time);

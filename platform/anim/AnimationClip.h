@@ -122,8 +122,10 @@ public:
                         std::initializer_list<float> values);
     void addPropertyKey(const std::string& path, const std::string& component, const std::string& field, float time,
                         const float* values, int count);
-    /// The curve for `path`, made when absent.
+    /// The curve for `path`, made when absent. After editing its keys directly
+    /// (kept sorted by time), call changed().
     BoneCurve& curve(const std::string& path);
+    void changed() { touched(); }
     void clear();
 
     const std::vector<BoneCurve>& curves() const { return m_curves; }
@@ -157,10 +159,14 @@ public:
     }
 
 private:
-    void touched() { ++m_revision; }
+    void touched() {
+        ++m_revision;
+        m_keyLength = -1;
+    }
 
     std::string m_name;
     float m_length = -1;
+    mutable float m_keyLength = -1;  // cached time of the last key or event
     bool m_loop = false;
     WrapMode m_wrap = WrapMode::Default;
     std::vector<BoneCurve> m_curves;
