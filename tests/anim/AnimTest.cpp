@@ -483,3 +483,38 @@ TEST_F(Anim, CopiesAnimateTheirOwnBones) {
     (void)a;
     (void)p;
 }
+
+TEST_F(Anim, ConditionModesCompareParametersWithTheirThresholds) {
+    struct Case {
+        ConditionMode mode;
+        AnimatorParameterType type;
+        float value;
+        float threshold;
+        bool fires;
+    };
+    using T = AnimatorParameterType;
+    const Case cases[] = {
+        {ConditionMode::Greater, T::Float, 0.6f, 0.5f, true},  {ConditionMode::Greater, T::Float, 0.5f, 0.5f, false},
+        {ConditionMode::Less, T::Float, 0.4f, 0.5f, true},     {ConditionMode::Less, T::Int, 1, 1, false},
+        {ConditionMode::Equals, T::Int, 2, 2, true},           {ConditionMode::Equals, T::Int, 3, 2, false},
+        {ConditionMode::NotEquals, T::Int, 3, 2, true},        {ConditionMode::NotEquals, T::Int, 2, 2, false},
+        {ConditionMode::If, T::Bool, 1, 0, true},              {ConditionMode::If, T::Bool, 0, 0, false},
+        {ConditionMode::IfNot, T::Bool, 0, 0, true},           {ConditionMode::IfNot, T::Bool, 1, 0, false},
+    };
+    for (const Case& k : cases) {
+        GameObject* o = world.createObject("o");
+        auto c = std::make_shared<AnimatorController>();
+        c->addParameter("p", k.type);
+        auto& L = c->addLayer("Base");
+        L.addState("A");
+        L.addState("B");
+        L.addTransition("A", "B").when(k.mode, "p", k.threshold).fade(0);
+        Animator* a = o->addComponent<Animator>();
+        a->setController(c);
+        if (k.type == T::Float) a->setFloat("p", k.value);
+        if (k.type == T::Int) a->setInt("p", int(k.value));
+        if (k.type == T::Bool) a->setBool("p", k.value != 0);
+        run(1);
+        EXPECT_EQ(a->isInState("B"), k.fires) << "mode " << int(k.mode) << " value " << k.value << " threshold " << k.threshold;
+    }
+}
