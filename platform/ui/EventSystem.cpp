@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Render.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Graphic.h"
@@ -40,14 +41,16 @@ void deliver(GameObject* o, unsigned hook, void (Component::*fn)(const PointerEv
 UISystem::UISystem() { g_ui = this; }
 
 UISystem::~UISystem() {
-    if (m_pass >= 0) draw2d::removePass(m_pass);
+    if (m_pass >= 0 && render::system()) draw2d::removePass(m_pass);
     if (g_ui == this) g_ui = nullptr;
 }
 
 void UISystem::onObjectDestroyed(GameObject*) {}
 
 void UISystem::attachDrawPass() {
-    if (m_pass < 0) m_pass = draw2d::addPass([this] { draw(); }, 100);
+    m_wantPass = true;
+    // The render module may be installed after us: the pass is added once it exists.
+    if (m_pass < 0 && render::system()) m_pass = draw2d::addPass([this] { draw(); }, 100);
 }
 
 std::vector<GameObject*> UISystem::raycastAll(Vec2 p) const { return ui::detail::raycastCanvases(p); }
@@ -152,6 +155,7 @@ void UISystem::pointerUp(int id, Vec2 pos) {
 }
 
 void UISystem::beginFrame() {
+    if (m_wantPass && m_pass < 0) attachDrawPass();
     InputSystem* in = Input::system();
     if (!in) return;
     // Copy: handlers may inject more touches (applied next frame) while we walk.

@@ -57,7 +57,8 @@ public:
 
     /// Draws every visible canvas (the draw2d pass).
     void draw();
-    /// Adds the draw2d pass (install does this when there is a window).
+    /// Adds the draw2d pass now or, when the render module is not installed yet,
+    /// at the first frame it is (install asks for it when there is a window).
     void attachDrawPass();
 
 private:
@@ -73,6 +74,7 @@ private:
     PointerEvent event(const Pointer& p, Vec2 pos, Vec2 delta, GameObject* current) const;
     std::vector<Pointer> m_pointers;
     int m_pass = -1;
+    bool m_wantPass = false;
     bool m_inFrame = false;
 };
 
