@@ -1,10 +1,14 @@
 // The house adverts on screen: one canvas above everything, built in code and
 // kept across scene loads. The full-screen page blocks every touch beneath it.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 #include "platform/ads/Ads.h"
 #include "platform/core/Registry.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -23,6 +27,21 @@ public:
 };
 
 constexpr int kSortOrder = 30000;  // above every game canvas
+
+// A white ring (anti-aliased edges) for the countdown: the fill is cut radially from it.
+std::shared_ptr<Sprite> ringSprite() {
+    constexpr int n = 128;
+    constexpr float outer = 63.0f, inner = 50.0f;  // pixels from the centre
+    std::vector<std::uint8_t> px(std::size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = float(x) + 0.5f - n * 0.5f, dy = float(y) + 0.5f - n * 0.5f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(outer - d, 0.0f, 1.0f) * std::clamp(d - inner, 0.0f, 1.0f);
+            px[(std::size_t(y) * n + x) * 4 + 3] = std::uint8_t(a * 255.0f + 0.5f);
+        }
+    return Sprite::fromTexture(Texture::fromPixels(n, n, px.data()));
+}
 
 RectTransform* addRect(GameObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 size, Vec2 pos = {}) {
     auto* rt = o->addComponent<RectTransform>();
@@ -122,30 +141,36 @@ private:
         m_hint = addText(w, pt, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 50}, {0, 80}, 24, false, {1, 1, 1, 0.8f});
 
         // Countdown ring with the seconds left inside it, top left.
-        addImage(w, pt, "RingBack", {0, 1}, {0, 1}, {84, 84}, {70, -70}, {1, 1, 1, 0.15f}, false);
+        std::shared_ptr<Sprite> ring = ringSprite();
+        addImage(w, pt, "RingBack", {0, 1}, {0, 1}, {84, 84}, {70, -70}, {1, 1, 1, 0.15f}, false)->sprite = ring;
         m_ring = addImage(w, pt, "Ring", {0, 1}, {0, 1}, {84, 84}, {70, -70}, {0.95f, 0.75f, 0.2f, 1}, false);
+        m_ring->sprite = ring;
         m_ring->type = Image::Filled;
         m_ring->fillMethod = Image::Radial360;
         m_ring->fillOrigin = 2;
-        addImage(w, pt, "RingHole", {0, 1}, {0, 1}, {64, 64}, {70, -70}, {0.06f, 0.08f, 0.12f, 1}, false);
         m_seconds = addText(w, pt, "Seconds", {0, 1}, {0, 1}, {64, 64}, {70, -70}, 30, true, Color::white());
 
-        // Close button, top right: a square with a cross.
-        Image* close = addImage(w, pt, "Close", {1, 1}, {1, 1}, {72, 72}, {-60, -60}, {1, 1, 1, 0.9f}, true);
-        auto* button = close->gameObject()->addComponent<AdCloseButton>();
+        // Close button, top right: a square with a cross. The tap lands on the
+        // square and is taken by the button component on their common parent.
+        GameObject* close = w.createObject("Close", pt);
+        addRect(close, {1, 1}, {1, 1}, {72, 72}, {-60, -60});
+        auto* button = close->addComponent<AdCloseButton>();
         button->onClick = [this] {
             if (onCloseClicked) onCloseClicked();
         };
-        addText(w, &close->transform(), "X", {0, 0}, {1, 1}, {0, 0}, {}, 44, true, {0.1f, 0.1f, 0.1f, 1});
-        m_close = close->gameObject();
+        addImage(w, &close->transform(), "Square", {0, 0}, {1, 1}, {0, 0}, {}, {1, 1, 1, 0.9f}, true);
+        addText(w, &close->transform(), "Cross", {0, 0}, {1, 1}, {0, 0}, {}, 44, true, {0.1f, 0.1f, 0.1f, 1})
+            ->setText("X");
+        m_close = close;
         m_page->setActive(false);
 
         // Banner: a strip at the bottom centre; it lets touches through around it.
-        Image* banner = addImage(w, rt, "Banner", {0.5f, 0}, {0.5f, 0}, {640, 80}, {0, 40}, {0.12f, 0.3f, 0.18f, 1},
-                                 false);
+        GameObject* banner = w.createObject("Banner", rt);
+        addRect(banner, {0.5f, 0}, {0.5f, 0}, {640, 80}, {0, 40});
+        addImage(w, &banner->transform(), "Strip", {0, 0}, {1, 1}, {0, 0}, {}, {0.12f, 0.3f, 0.18f, 1}, false);
         addText(w, &banner->transform(), "BannerText", {0, 0}, {1, 1}, {0, 0}, {}, 28, true, Color::white())
             ->setText("RIDGELINE  -  new rifles in the armory");
-        m_banner = banner->gameObject();
+        m_banner = banner;
         m_banner->setActive(false);
     }
 
