@@ -17,10 +17,6 @@
 #if defined(RL_HAS_INPUT)
 #include "platform/input/Input.h"
 #endif
-#if defined(RL_HAS_PHYSICS) && __has_include("platform/physics/Physics.h")
-#include "platform/physics/Physics.h"
-#define RL_USE_PHYSICS 1
-#endif
 #if defined(RL_HAS_NAV)
 #include "platform/nav/Nav.h"
 #endif
@@ -69,6 +65,10 @@
 namespace fs = std::filesystem;
 
 namespace rl::app {
+
+// EnginePhysics.cpp
+void registerPhysicsClasses();
+void installPhysics(World& world, const EngineConfig& cfg);
 
 Engine::Engine(Options options) : m_opt(std::move(options)) {}
 
@@ -119,9 +119,7 @@ bool Engine::start() {
 #if defined(RL_HAS_INPUT)
     input::registerClasses();
 #endif
-#if defined(RL_USE_PHYSICS)
-    physics::registerClasses();
-#endif
+    registerPhysicsClasses();
 #if defined(RL_HAS_NAV)
     nav::registerClasses();
 #endif
@@ -154,9 +152,7 @@ bool Engine::start() {
     input::install(w, cfg);
 #endif
     SceneManager* scenes = scene::install(w, cfg);
-#if defined(RL_USE_PHYSICS)
-    physics::install(w, cfg);
-#endif
+    installPhysics(w, cfg);
 #if defined(RL_HAS_NAV)
     nav::install(w, cfg);
 #endif
