@@ -244,7 +244,13 @@ void registerClasses() {
             logError("AnimationClip \"", name, "\": cannot read ", resolved);
             return nullptr;
         }
-        return parseAnimationClip(text, name);
+        auto clip = parseAnimationClip(text, name);
+        if (clip && clip->name().empty()) {
+            // A clip file without a name goes by its file name ("anim/reload.anim.json" -> "reload").
+            std::string stem = name.substr(name.find_last_of('/') + 1);
+            clip->setName(stem.substr(0, stem.find('.')));
+        }
+        return clip;
     });
     assets::registerLoader(typeid(AnimatorController), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
         std::string text;

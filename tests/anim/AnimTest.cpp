@@ -374,7 +374,7 @@ TEST_F(Anim, ClipAndControllerLoadFromFiles) {
     const std::string dir = ::testing::TempDir();
     const std::string clipPath = dir + "rl_anim_walk.anim.json";
     const std::string ctrlPath = dir + "rl_anim_soldier.controller.json";
-    std::ofstream(clipPath) << R"({"name": "walk", "loop": true, "length": 1,
+    std::ofstream(clipPath) << R"({"loop": true, "length": 1,
         "curves": [{"path": "Hips/Spine", "position": [[0, 0, 0, 0], [1, 0, 1, 0]], "euler": [[0, 0, 0, 0]]}],
         "events": [{"time": 0.5, "function": "Footstep", "argument": 1}]})";
     std::ofstream(ctrlPath) << R"({"parameters": [{"name": "Walk", "type": "trigger"}, {"name": "speed", "type": "float", "default": 0.5}],
@@ -385,6 +385,7 @@ TEST_F(Anim, ClipAndControllerLoadFromFiles) {
                            "conditions": [{"mode": "trigger", "parameter": "Walk"}]}]}]})";
     auto ctrl = assets::load<AnimatorController>(ctrlPath);
     ASSERT_TRUE(ctrl);
+    EXPECT_EQ(assets::load<AnimationClip>(clipPath)->name(), "rl_anim_walk") << "named after its file";
     Animator* a = animatorWith(ctrl);
     EXPECT_FLOAT_EQ(a->getFloat("speed"), 0.5f);
     run(1);

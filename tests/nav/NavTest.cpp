@@ -99,6 +99,18 @@ TEST_F(Nav, BadGeometryFailsWithOneLineAndNoMesh) {
         std::vector<Vec3> corners;
         EXPECT_FALSE(sys->mesh().calculatePath({0, 0, 0}, {1, 0, 1}, corners));
     }
+
+    bake();
+    NavMeshAgent* a = agentAt({-8, 0, -15});
+    ASSERT_TRUE(a->setDestination({8, 0, -15}));
+    for (int i = 0; i < 20; ++i) world.tick(1 / 60.0f);
+    sys->mesh().bake({}, {});
+    Vec3 at = a->transform().position();
+    LogCapture log;
+    for (int i = 0; i < 20; ++i) world.tick(1 / 60.0f);
+    EXPECT_EQ(a->transform().position(), at) << "a walking agent stands when its mesh is gone";
+    EXPECT_FALSE(a->isOnNavMesh());
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(Nav, RandomPointNearIsOnTheMeshWithinTheRadius) {
