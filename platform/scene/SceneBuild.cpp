@@ -30,7 +30,7 @@ struct Override {
     std::string origin;             // where it was written, for error lines
 };
 
-struct CompSpec {
+struct CompEntry {
     const ClassInfo* cls = nullptr;
     Value json;
     bool enabled = true;
@@ -52,7 +52,7 @@ struct Node {
     Vec3 position;
     Quat rotation;
     Vec3 scale = Vec3::one();
-    std::vector<CompSpec> comps;
+    std::vector<CompEntry> comps;
     GameObject* go = nullptr;
 };
 
@@ -314,7 +314,7 @@ struct SceneBuild::Impl : FieldResolver {
         // Components.
         const Value& comps = obj["components"];
         if (!comps.isNull() && !comps.isArray()) return fail(what + ": \"components\" must be a list");
-        std::vector<CompSpec> specs;
+        std::vector<CompEntry> entries;
         for (std::size_t i = 0; i < comps.size(); ++i) {
             const Value& c = comps[i];
             if (!c.isObject() || !c["type"].isString())
@@ -323,19 +323,19 @@ struct SceneBuild::Impl : FieldResolver {
             const ClassInfo* cls = registry::find(type);
             if (!cls) return fail(what + ": unknown component class \"" + type + "\" (not registered)");
             if (!cls->create) return fail(what + ": component class \"" + type + "\" cannot be made (abstract)");
-            CompSpec s;
+            CompEntry s;
             s.cls = cls;
             s.json = c;
             if (c.has("enabled")) {
                 if (!c["enabled"].isBool()) return fail(what + ", component " + type + ": \"enabled\" must be true or false");
                 s.enabled = c["enabled"].asBool();
             }
-            specs.push_back(std::move(s));
+            entries.push_back(std::move(s));
         }
         for (auto& o : pending) {
             if (!o.path.empty() || !o.cls) continue;
-            CompSpec* target = nullptr;
-            for (auto& s : specs)
+            CompEntry* target = nullptr;
+            for (auto& s : entries)
                 if (s.cls->isA(o.cls)) {
                     target = &s;
                     break;
@@ -349,7 +349,7 @@ struct SceneBuild::Impl : FieldResolver {
             }
             target->overrides.emplace_back(o.value, o.scope);
         }
-        nodes[std::size_t(idx)].comps = std::move(specs);
+        nodes[std::size_t(idx)].comps = std::move(entries);
 
         // Children, each with the overrides addressed to it.
         const Value& kids = obj["children"];
@@ -420,7 +420,7 @@ struct SceneBuild::Impl : FieldResolver {
         }
     }
 
-    bool setField(Node& n, CompSpec& s, const std::string& field, const Value& v, const std::string& scope) {
+    bool setField(Node& n, CompEntry& s, const std::string& field, const Value& v, const std::string& scope) {
         const FieldInfo* fi = s.cls->findField(field);
         if (!fi || !fi->set) return fail(where(n) + ", component " + s.cls->name + ": unknown field \"" + field + "\"");
         curScope = scope;
