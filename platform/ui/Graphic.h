@@ -159,7 +159,21 @@ public:
     void populate(UIMesh& out, const Rect& screenRect, float pixelsPerUnit) override;
 
 private:
+    void build(UIMesh& out, const Rect& screenRect, float pixelsPerUnit);
     std::string m_text;
+    // The last geometry, relative to its rectangle's corner; rebuilt when anything it depends on changes.
+    struct Cache {
+        std::string text;
+        float w = -1, h = -1, fx = 0, fy = 0, ppu = 0;
+        int fontSize = 0, fontStyle = 0, alignment = 0, minSize = 0, maxSize = 0;
+        bool wrap = false, truncate = false, bestFit = false;
+        float lineSpacing = 0, outlineWidth = 0;
+        Vec2 shadowOffset;
+        Color color, outlineColor, shadowColor;
+        const Font* font = nullptr;
+        std::vector<Vertex2D> verts;
+        const Texture* texture = nullptr;
+    } m_cache;
 };
 
 }  // namespace rl

@@ -333,6 +333,56 @@ float Text::fittedPixelSize(const Rect& r, float ppu) const {
 
 void Text::populate(UIMesh& out, const Rect& r, float ppu) {
     if (m_text.empty()) return;
+    Cache& c = m_cache;
+    auto f = usedFont();
+    float fx = r.x - std::floor(r.x), fy = r.y - std::floor(r.y);
+    Color col = drawColor();
+    bool same = c.text == m_text && c.w == r.width && c.h == r.height && c.fx == fx && c.fy == fy && c.ppu == ppu &&
+                c.fontSize == fontSize && c.fontStyle == fontStyle && c.alignment == alignment &&
+                c.minSize == minSize && c.maxSize == maxSize && c.wrap == wrap && c.truncate == truncate &&
+                c.bestFit == bestFit && c.lineSpacing == lineSpacing && c.outlineWidth == outlineWidth &&
+                c.shadowOffset == shadowOffset && c.color == col && c.outlineColor == outlineColor &&
+                c.shadowColor == shadowColor && c.font == f.get();
+    if (!same) {
+        UIMesh tmp;
+        build(tmp, {fx, fy, r.width, r.height}, ppu);
+        c.text = m_text;
+        c.w = r.width;
+        c.h = r.height;
+        c.fx = fx;
+        c.fy = fy;
+        c.ppu = ppu;
+        c.fontSize = fontSize;
+        c.fontStyle = fontStyle;
+        c.alignment = alignment;
+        c.minSize = minSize;
+        c.maxSize = maxSize;
+        c.wrap = wrap;
+        c.truncate = truncate;
+        c.bestFit = bestFit;
+        c.lineSpacing = lineSpacing;
+        c.outlineWidth = outlineWidth;
+        c.shadowOffset = shadowOffset;
+        c.color = col;
+        c.outlineColor = outlineColor;
+        c.shadowColor = shadowColor;
+        c.font = f.get();
+        c.verts = std::move(tmp.verts);
+        c.texture = tmp.texture;
+    }
+    if (c.verts.empty()) return;
+    out.texture = c.texture;
+    out.alphaMask = true;
+    float ox = std::floor(r.x), oy = std::floor(r.y);
+    std::size_t base = out.verts.size();
+    out.verts.insert(out.verts.end(), c.verts.begin(), c.verts.end());
+    for (std::size_t i = base; i < out.verts.size(); ++i) {
+        out.verts[i].x += ox;
+        out.verts[i].y += oy;
+    }
+}
+
+void Text::build(UIMesh& out, const Rect& r, float ppu) {
     auto f = usedFont();
     if (!f) return;
     float px = fittedPixelSize(r, ppu);
