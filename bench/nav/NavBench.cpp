@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/nav/Nav.h"
+#include "platform/nav/NavMeshAgent.h"
 
 using namespace rl;
 
@@ -53,6 +54,35 @@ void BM_RandomPointNear(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(mesh.randomPointNear({0, 0, 0}, 25, p));
 }
 BENCHMARK(BM_RandomPointNear)->Unit(benchmark::kMicrosecond);
+// One frame of a fight: agents walking to random points across the level.
+void BM_CrowdFrame(benchmark::State& st) {
+    setLogQuiet(true);
+    nav::registerClasses();
+    rltest::Level l = level();
+    World w;
+    NavSystem* sys = nav::install(w, EngineConfig{});
+    sys->mesh().bake(l.verts, l.indices);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < st.range(0); ++i) {
+        GameObject* o = w.createObject("soldier");
+        Vec3 p;
+        sys->mesh().randomPointNear({0, 0, 0}, 80, p);
+        o->transform().setPosition(p);
+        agents.push_back(o->addComponent<NavMeshAgent>());
+    }
+    auto retarget = [&](NavMeshAgent* a) {
+        Vec3 p;
+        if (sys->mesh().randomPointNear(a->transform().position(), 30, p)) a->setDestination(p);
+    };
+    for (NavMeshAgent* a : agents) retarget(a);
+    for (auto _ : st) {
+        w.tick(1 / 60.0f);
+        for (NavMeshAgent* a : agents)
+            if (!a->hasPath() || a->remainingDistance() < 0.5f) retarget(a);
+    }
+    st.counters["agents"] = double(st.range(0));
+}
+BENCHMARK(BM_CrowdFrame)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
