@@ -124,6 +124,23 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideAndReplaced) {
     }
 }
 
+TEST_F(PrefsTest, DefaultFolderFollowsXdgDataHomeThenHome) {
+    std::string savedXdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    EXPECT_TRUE(prefs::open());
+    EXPECT_EQ(prefs::folder(), (dir / "xdg" / "ridgeline").string());
+    EXPECT_TRUE(fs::exists(dir / "xdg" / "ridgeline" / "prefs.sqlite"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(prefs::open());
+    EXPECT_EQ(prefs::folder(), (dir / "home" / ".local" / "share" / "ridgeline").string());
+    prefs::close();
+    if (savedXdg.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST_F(PrefsTest, UnmakeableFolderFallsBackToMemory) {
     std::ofstream(dir / "file") << "x";
     LogCapture log;
