@@ -60,8 +60,13 @@ void humanoid(World& w, GameObject* root) {
         const char* L = side < 0 ? "Left" : "Right";
         auto nm = [&](const char* part) { return std::string(L) + part; };
         Transform* sh = add(nm("Shoulder").c_str(), chest, {side * 0.1f, 0.15f, 0});
-        add(nm("Hand").c_str(), add(nm("LowerArm").c_str(), add(nm("UpperArm").c_str(), sh, {side * 0.1f, 0, 0}), {side * 0.3f, 0, 0.02f}), {side * 0.3f, 0, 0});
-        Transform* foot = add(nm("Foot").c_str(), add(nm("LowerLeg").c_str(), add(nm("UpperLeg").c_str(), hips, {side * 0.1f, 0, 0}), {0, -0.45f, 0.02f}), {0, -0.45f, 0});
+        add(nm("Hand").c_str(),
+            add(nm("LowerArm").c_str(), add(nm("UpperArm").c_str(), sh, {side * 0.1f, 0, 0}), {side * 0.3f, 0, 0.02f}),
+            {side * 0.3f, 0, 0});
+        Transform* foot =
+            add(nm("Foot").c_str(),
+                add(nm("LowerLeg").c_str(), add(nm("UpperLeg").c_str(), hips, {side * 0.1f, 0, 0}), {0, -0.45f, 0.02f}),
+                {0, -0.45f, 0});
         add(nm("Toes").c_str(), foot, {0, 0, 0.1f});
     }
 }

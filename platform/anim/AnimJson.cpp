@@ -18,9 +18,8 @@
 //                                 "hasExitTime": false, "exitTime": 0.9, "offset": 0, "canTransitionToSelf": false,
 //                                 "conditions": [{"mode": "trigger", "parameter": "Walk", "threshold": 0}]}]}]}
 // A state's "clip" is a content path or an inline clip object.
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/anim/Animation.h"
@@ -67,10 +66,12 @@ Value toValue(const json& j) {
 }
 
 // [t, a, b, c(, d)] keys.
-template <class Add> void readKeys(const json& keys, int width, const char* what, Add add) {
+template <class Add>
+void readKeys(const json& keys, int width, const char* what, Add add) {
     if (!keys.is_array()) throw Bad{std::string("\"") + what + "\" must be a list of keys"};
     for (const json& k : keys) {
-        if (!k.is_array() || int(k.size()) != width + 1) throw Bad{std::string("each \"") + what + "\" key is [time, " + std::to_string(width) + " numbers]"};
+        if (!k.is_array() || int(k.size()) != width + 1)
+            throw Bad{std::string("each \"") + what + "\" key is [time, " + std::to_string(width) + " numbers]"};
         float v[5];
         for (int i = 0; i <= width; ++i) {
             if (!k[i].is_number()) throw Bad{std::string("\"") + what + "\" keys hold numbers only"};
@@ -93,9 +94,13 @@ std::shared_ptr<AnimationClip> clipFromJson(const json& j) {
         if (!c.is_object()) throw Bad{"each curve is an object"};
         const std::string path = text(c, "path");
         if (c.contains("position"))
-            readKeys(c["position"], 3, "position", [&](float* v) { clip->addPositionKey(path, v[0], {v[1], v[2], v[3]}); });
+            readKeys(c["position"], 3, "position", [&](float* v) {
+                clip->addPositionKey(path, v[0], {v[1], v[2], v[3]});
+            });
         if (c.contains("rotation"))
-            readKeys(c["rotation"], 4, "rotation", [&](float* v) { clip->addRotationKey(path, v[0], Quat{v[1], v[2], v[3], v[4]}); });
+            readKeys(c["rotation"], 4, "rotation", [&](float* v) {
+                clip->addRotationKey(path, v[0], Quat{v[1], v[2], v[3], v[4]});
+            });
         if (c.contains("euler"))
             readKeys(c["euler"], 3, "euler", [&](float* v) { clip->addEulerKey(path, v[0], {v[1], v[2], v[3]}); });
         if (c.contains("scale"))
@@ -136,11 +141,16 @@ std::shared_ptr<AnimatorController> controllerFromJson(const json& j, const std:
     for (const json& p : list(j, "parameters")) {
         std::string name = text(p, "name"), type = text(p, "type", "float");
         if (name.empty()) throw Bad{"a parameter needs a \"name\""};
-        if (type == "float") c->addFloat(name, num(p, "default", 0));
-        else if (type == "int") c->addInt(name, int(num(p, "default", 0)));
-        else if (type == "bool") c->addBool(name, flag(p, "default", false));
-        else if (type == "trigger") c->addTrigger(name);
-        else throw Bad{"parameter \"" + name + "\" has type \"" + type + "\"; use float, int, bool or trigger"};
+        if (type == "float")
+            c->addFloat(name, num(p, "default", 0));
+        else if (type == "int")
+            c->addInt(name, int(num(p, "default", 0)));
+        else if (type == "bool")
+            c->addBool(name, flag(p, "default", false));
+        else if (type == "trigger")
+            c->addTrigger(name);
+        else
+            throw Bad{"parameter \"" + name + "\" has type \"" + type + "\"; use float, int, bool or trigger"};
     }
     for (const json& lj : list(j, "layers")) {
         AnimatorLayer& L = c->addLayer(text(lj, "name", "Layer"), num(lj, "weight", 1), flag(lj, "ikPass", false));
@@ -155,8 +165,8 @@ std::shared_ptr<AnimatorController> controllerFromJson(const json& j, const std:
                 if (cj.is_string()) {
                     s.clip = assets::load<AnimationClip>(cj.get<std::string>());
                     if (!s.clip)
-                        logError("AnimatorController \"", what, "\": state \"", s.name, "\" clip \"", cj.get<std::string>(),
-                                 "\" did not load; the state poses nothing");
+                        logError("AnimatorController \"", what, "\": state \"", s.name, "\" clip \"",
+                                 cj.get<std::string>(), "\" did not load; the state poses nothing");
                 } else {
                     s.clip = clipFromJson(cj);
                     if (s.clip->name().empty()) s.clip->setName(s.name);
@@ -177,9 +187,11 @@ std::shared_ptr<AnimatorController> controllerFromJson(const json& j, const std:
             for (const json& cj : list(tj, "conditions")) {
                 AnimatorCondition cond;
                 if (!conditionModeFromName(text(cj, "mode"), cond.mode))
-                    throw Bad{"condition mode \"" + text(cj, "mode") + "\"; use greater, less, equals, notequals, if, ifnot or trigger"};
+                    throw Bad{"condition mode \"" + text(cj, "mode") +
+                              "\"; use greater, less, equals, notequals, if, ifnot or trigger"};
                 cond.parameter = text(cj, "parameter");
-                if (c->findParameter(cond.parameter) < 0) throw Bad{"condition on unknown parameter \"" + cond.parameter + "\""};
+                if (c->findParameter(cond.parameter) < 0)
+                    throw Bad{"condition on unknown parameter \"" + cond.parameter + "\""};
                 cond.threshold = num(cj, "threshold", 0);
                 t.conditions.push_back(cond);
             }
@@ -200,7 +212,8 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-template <class T, class Build> std::shared_ptr<T> parse(const std::string& text, const std::string& what, const char* kind, Build build) {
+template <class T, class Build>
+std::shared_ptr<T> parse(const std::string& text, const std::string& what, const char* kind, Build build) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         logError(kind, " \"", what, "\": not valid JSON");
@@ -222,7 +235,8 @@ std::shared_ptr<AnimationClip> parseAnimationClip(const std::string& text, const
 }
 
 std::shared_ptr<AnimatorController> parseAnimatorController(const std::string& text, const std::string& what) {
-    return parse<AnimatorController>(text, what, "AnimatorController", [&](const json& j) { return controllerFromJson(j, what); });
+    return parse<AnimatorController>(text, what, "AnimatorController",
+                                     [&](const json& j) { return controllerFromJson(j, what); });
 }
 
 namespace anim {
@@ -238,28 +252,31 @@ void registerClasses() {
     static bool loaders = false;
     if (loaders) return;
     loaders = true;
-    assets::registerLoader(typeid(AnimationClip), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
-        std::string text;
-        if (!readFile(resolved, text)) {
-            logError("AnimationClip \"", name, "\": cannot read ", resolved);
-            return nullptr;
-        }
-        auto clip = parseAnimationClip(text, name);
-        if (clip && clip->name().empty()) {
-            // A clip file without a name goes by its file name ("anim/reload.anim.json" -> "reload").
-            std::string stem = name.substr(name.find_last_of('/') + 1);
-            clip->setName(stem.substr(0, stem.find('.')));
-        }
-        return clip;
-    });
-    assets::registerLoader(typeid(AnimatorController), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
-        std::string text;
-        if (!readFile(resolved, text)) {
-            logError("AnimatorController \"", name, "\": cannot read ", resolved);
-            return nullptr;
-        }
-        return parseAnimatorController(text, name);
-    });
+    assets::registerLoader(typeid(AnimationClip),
+                           [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
+                               std::string text;
+                               if (!readFile(resolved, text)) {
+                                   logError("AnimationClip \"", name, "\": cannot read ", resolved);
+                                   return nullptr;
+                               }
+                               auto clip = parseAnimationClip(text, name);
+                               if (clip && clip->name().empty()) {
+                                   // A clip file without a name goes by its file name ("anim/reload.anim.json" ->
+                                   // "reload").
+                                   std::string stem = name.substr(name.find_last_of('/') + 1);
+                                   clip->setName(stem.substr(0, stem.find('.')));
+                               }
+                               return clip;
+                           });
+    assets::registerLoader(typeid(AnimatorController),
+                           [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
+                               std::string text;
+                               if (!readFile(resolved, text)) {
+                                   logError("AnimatorController \"", name, "\": cannot read ", resolved);
+                                   return nullptr;
+                               }
+                               return parseAnimatorController(text, name);
+                           });
 }
 
 }  // namespace anim

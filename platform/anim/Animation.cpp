@@ -164,14 +164,18 @@ void Animation::poseAt(AnimationState& s) {
     const float len = s.length();
     float t = s.time;
     switch (effectiveWrap(s)) {
-        case WrapMode::Loop: t = s.clip->localTime(t, true); break;
+        case WrapMode::Loop:
+            t = s.clip->localTime(t, true);
+            break;
         case WrapMode::PingPong:
             if (len > 0) {
                 float m = std::fmod(std::fabs(t), 2 * len);
                 t = m <= len ? m : 2 * len - m;
             }
             break;
-        default: t = clamp(t, 0.0f, len); break;
+        default:
+            t = clamp(t, 0.0f, len);
+            break;
     }
     s.binding.apply(*s.clip, transform(), t, false);
 }
@@ -191,9 +195,9 @@ void Animation::step(float dt) {
         const float t0 = s.time;
         s.time += dt * s.speed;
         const WrapMode mode = effectiveWrap(s);
-        if (s.speed >= 0) s.clip->eventsBetween(t0, s.time, mode == WrapMode::Loop, [&](const AnimationEvent& e) {
-            m_events.push_back(&e);
-        });
+        if (s.speed >= 0)
+            s.clip->eventsBetween(t0, s.time, mode == WrapMode::Loop,
+                                  [&](const AnimationEvent& e) { m_events.push_back(&e); });
         const bool ended = s.speed >= 0 ? s.time >= len : s.time <= 0;
         if (mode == WrapMode::Once && ended) {
             s.time = s.speed >= 0 ? len : 0;

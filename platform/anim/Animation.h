@@ -21,13 +21,16 @@ namespace rl {
 struct AnimationState {
     std::string name;
     std::shared_ptr<AnimationClip> clip;
-    float time = 0;     ///< seconds since the clip's start (grows past the length while looping)
-    float speed = 1;    ///< playback rate; negative plays backwards
+    float time = 0;   ///< seconds since the clip's start (grows past the length while looping)
+    float speed = 1;  ///< playback rate; negative plays backwards
     WrapMode wrapMode = WrapMode::Default;
     bool enabled = false;  ///< playing
 
     float length() const { return clip ? clip->length() : 0.0f; }
-    float normalizedTime() const { float l = length(); return l > 0 ? time / l : 0.0f; }
+    float normalizedTime() const {
+        float l = length();
+        return l > 0 ? time / l : 0.0f;
+    }
     void setNormalizedTime(float n) { time = n * length(); }
 
 private:

@@ -12,11 +12,16 @@ namespace rl {
 
 const char* wrapModeName(WrapMode m) {
     switch (m) {
-        case WrapMode::Default: return "default";
-        case WrapMode::Once: return "once";
-        case WrapMode::Loop: return "loop";
-        case WrapMode::PingPong: return "pingpong";
-        case WrapMode::ClampForever: return "clampforever";
+        case WrapMode::Default:
+            return "default";
+        case WrapMode::Once:
+            return "once";
+        case WrapMode::Loop:
+            return "loop";
+        case WrapMode::PingPong:
+            return "pingpong";
+        case WrapMode::ClampForever:
+            return "clampforever";
     }
     return "default";
 }
@@ -33,13 +38,17 @@ WrapMode wrapModeFromName(const std::string& name) {
 }
 
 namespace {
-template <class K> void insertKey(std::vector<K>& keys, K k) {
+template <class K>
+void insertKey(std::vector<K>& keys, K k) {
     auto it = std::lower_bound(keys.begin(), keys.end(), k.time, [](const K& a, float t) { return a.time < t; });
-    if (it != keys.end() && it->time == k.time) *it = k;  // same time: replace
-    else keys.insert(it, k);
+    if (it != keys.end() && it->time == k.time)
+        *it = k;  // same time: replace
+    else
+        keys.insert(it, k);
 }
 
-template <class K, class Blend> auto sampleKeys(const std::vector<K>& keys, float t, Blend blend) {
+template <class K, class Blend>
+auto sampleKeys(const std::vector<K>& keys, float t, Blend blend) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
     auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const K& k) { return x < k.time; });

@@ -113,7 +113,9 @@ public:
     // ---- authoring; keys may come in any order ----
     void addPositionKey(const std::string& path, float time, Vec3 v);
     void addRotationKey(const std::string& path, float time, Quat q);
-    void addEulerKey(const std::string& path, float time, Vec3 eulerDeg) { addRotationKey(path, time, fromEuler(eulerDeg)); }
+    void addEulerKey(const std::string& path, float time, Vec3 eulerDeg) {
+        addRotationKey(path, time, fromEuler(eulerDeg));
+    }
     void addScaleKey(const std::string& path, float time, Vec3 v);
     void addEvent(float time, std::string function, Value argument = {});
     /// A key of a numeric field: 1 to 4 numbers (more are dropped); the first key
@@ -142,7 +144,8 @@ public:
     float localTime(float time, bool loop) const;
     /// Calls `fn(event)` for every event in (from, to] of playback time,
     /// unwrapping loops (at most a few wraps per call).
-    template <class F> void eventsBetween(float from, float to, bool loop, F&& fn) const {
+    template <class F>
+    void eventsBetween(float from, float to, bool loop, F&& fn) const {
         if (m_events.empty() || to <= from) return;
         const float len = length();
         if (!loop || len <= 0) {

@@ -17,7 +17,9 @@ AnimationSystem* AnimationSystem::of(World& world) {
 void AnimationSystem::add(Animator* a) {
     if (std::find(m_animators.begin(), m_animators.end(), a) == m_animators.end()) m_animators.push_back(a);
 }
-void AnimationSystem::remove(Animator* a) { std::replace(m_animators.begin(), m_animators.end(), a, (Animator*)nullptr); }
+void AnimationSystem::remove(Animator* a) {
+    std::replace(m_animators.begin(), m_animators.end(), a, (Animator*)nullptr);
+}
 void AnimationSystem::add(Animation* a) {
     if (std::find(m_players.begin(), m_players.end(), a) == m_players.end()) m_players.push_back(a);
 }

@@ -11,11 +11,10 @@ namespace rl {
 
 namespace {
 const char* const kHumanBoneNames[kHumanBoneCount] = {
-    "Hips", "Spine", "Chest", "UpperChest", "Neck", "Head",
-    "LeftShoulder", "LeftUpperArm", "LeftLowerArm", "LeftHand",
-    "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand",
-    "LeftUpperLeg", "LeftLowerLeg", "LeftFoot", "LeftToes",
-    "RightUpperLeg", "RightLowerLeg", "RightFoot", "RightToes"};
+    "Hips",          "Spine",         "Chest",        "UpperChest",   "Neck",          "Head",
+    "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm", "LeftHand",     "RightShoulder", "RightUpperArm",
+    "RightLowerArm", "RightHand",     "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",      "LeftToes",
+    "RightUpperLeg", "RightLowerLeg", "RightFoot",    "RightToes"};
 
 const char* const kGoalNames[kIKGoalCount] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
 
@@ -28,10 +27,14 @@ constexpr HumanBone kLimbs[kIKGoalCount][3] = {
 
 const char* typeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -112,7 +115,8 @@ int Animator::propSlot(const PropertyTarget& t, int width) {
     if (!t.object) return -1;
     for (std::size_t i = 0; i < m_props.size(); ++i) {
         const PropertyTarget& o = m_props[i].target;
-        if (o.object == t.object && o.component == t.component && o.field == t.field && o.active == t.active) return int(i);
+        if (o.object == t.object && o.component == t.component && o.field == t.field && o.active == t.active)
+            return int(i);
     }
     PropSlot p;
     p.target = t;
@@ -182,7 +186,8 @@ Animator::StateBinding& Animator::binding(int layer, int state) {
         b.prop.clear();
         if (clip) {
             for (const BoneCurve& curve : clip->curves()) b.bone.push_back(boneSlot(findBone(transform(), curve.path)));
-            for (const PropertyCurve& pc : clip->properties()) b.prop.push_back(propSlot(findProperty(transform(), pc), pc.width));
+            for (const PropertyCurve& pc : clip->properties())
+                b.prop.push_back(propSlot(findProperty(transform(), pc), pc.width));
         }
     }
     return b;
@@ -279,7 +284,9 @@ std::string Animator::nextStateName(int layer) const {
     return m_bound->layers()[layer].states[m_layers[layer].next].name;
 }
 
-bool Animator::isInState(const std::string& name, int layer) const { return currentStateName(layer) == name && !name.empty(); }
+bool Animator::isInState(const std::string& name, int layer) const {
+    return currentStateName(layer) == name && !name.empty();
+}
 
 float Animator::currentStateNormalizedTime(int layer) const {
     const_cast<Animator*>(this)->ensureBound();
@@ -325,13 +332,25 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         const float num = p.type == AnimatorParameterType::Float ? v.f : float(v.i);
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::Greater: ok = num > c.threshold; break;
-            case ConditionMode::Less: ok = num < c.threshold; break;
-            case ConditionMode::Equals: ok = p.type == AnimatorParameterType::Float ? v.f == c.threshold : v.i == int(std::lround(c.threshold)); break;
-            case ConditionMode::NotEquals: ok = p.type == AnimatorParameterType::Float ? v.f != c.threshold : v.i != int(std::lround(c.threshold)); break;
+            case ConditionMode::Greater:
+                ok = num > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = num < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = p.type == AnimatorParameterType::Float ? v.f == c.threshold : v.i == int(std::lround(c.threshold));
+                break;
+            case ConditionMode::NotEquals:
+                ok = p.type == AnimatorParameterType::Float ? v.f != c.threshold : v.i != int(std::lround(c.threshold));
+                break;
             case ConditionMode::If:
-            case ConditionMode::Trigger: ok = v.b; break;
-            case ConditionMode::IfNot: ok = !v.b; break;
+            case ConditionMode::Trigger:
+                ok = v.b;
+                break;
+            case ConditionMode::IfNot:
+                ok = !v.b;
+                break;
         }
         if (!ok) return false;
     }
@@ -406,8 +425,11 @@ void Animator::advanceLayer(int l, float dt) {
             if (pass == 0 && to == run.current && !t.canTransitionToSelf) continue;
             if (t.hasExitTime) {
                 bool passed;
-                if (t.exitTime >= 1 || !cur.loops()) passed = run.time >= t.exitTime;
-                else passed = std::floor(run.time - t.exitTime) > std::floor(n0 - t.exitTime) || (n0 == 0 && run.time >= t.exitTime);
+                if (t.exitTime >= 1 || !cur.loops())
+                    passed = run.time >= t.exitTime;
+                else
+                    passed = std::floor(run.time - t.exitTime) > std::floor(n0 - t.exitTime) ||
+                             (n0 == 0 && run.time >= t.exitTime);
                 if (!passed) continue;
             } else if (t.conditions.empty()) {
                 continue;  // would fire every frame
@@ -568,7 +590,8 @@ void Animator::runIKPass() {
     for (int i = 0; i < kIKGoalCount; ++i) {
         const Goal& g = m_goals[i];
         if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
-        if (!boneAt(m_human[int(kLimbs[i][0])]) || !boneAt(m_human[int(kLimbs[i][1])]) || !boneAt(m_human[int(kLimbs[i][2])])) {
+        if (!boneAt(m_human[int(kLimbs[i][0])]) || !boneAt(m_human[int(kLimbs[i][1])]) ||
+            !boneAt(m_human[int(kLimbs[i][2])])) {
             if (!m_warnedLimb[i])
                 logWarning("Animator on \"", gameObject()->name(), "\": IK goal ", kGoalNames[i], " needs the bones ",
                            humanBoneName(kLimbs[i][0]), ", ", humanBoneName(kLimbs[i][1]), " and ",
@@ -608,8 +631,10 @@ void Animator::solveLimb(HumanBone upperB, HumanBone midB, HumanBone endB, const
             mid->setRotation(fromToRotation(cNow - bNow, want - bNow) * mid->rotation());
         }
     }
-    if (g.rotationWeight > 0) end->setRotation(slerp(endRot, g.rotation, g.rotationWeight));
-    else end->setRotation(endRot);
+    if (g.rotationWeight > 0)
+        end->setRotation(slerp(endRot, g.rotation, g.rotationWeight));
+    else
+        end->setRotation(endRot);
 }
 
 }  // namespace rl

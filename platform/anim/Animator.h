@@ -31,11 +31,28 @@ enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
 constexpr int kIKGoalCount = 4;
 
 enum class HumanBone {
-    Hips, Spine, Chest, UpperChest, Neck, Head,
-    LeftShoulder, LeftUpperArm, LeftLowerArm, LeftHand,
-    RightShoulder, RightUpperArm, RightLowerArm, RightHand,
-    LeftUpperLeg, LeftLowerLeg, LeftFoot, LeftToes,
-    RightUpperLeg, RightLowerLeg, RightFoot, RightToes,
+    Hips,
+    Spine,
+    Chest,
+    UpperChest,
+    Neck,
+    Head,
+    LeftShoulder,
+    LeftUpperArm,
+    LeftLowerArm,
+    LeftHand,
+    RightShoulder,
+    RightUpperArm,
+    RightLowerArm,
+    RightHand,
+    LeftUpperLeg,
+    LeftLowerLeg,
+    LeftFoot,
+    LeftToes,
+    RightUpperLeg,
+    RightLowerLeg,
+    RightFoot,
+    RightToes,
     Count
 };
 constexpr int kHumanBoneCount = int(HumanBone::Count);
@@ -51,7 +68,11 @@ public:
     Animator() = default;
     /// Copies configuration only: a copy binds the bones under its own object.
     Animator(const Animator& o)
-        : Component(o), speed(o.speed), humanBones(o.humanBones), m_controller(o.m_controller), m_humanNames(o.m_humanNames) {}
+        : Component(o),
+          speed(o.speed),
+          humanBones(o.humanBones),
+          m_controller(o.m_controller),
+          m_humanNames(o.m_humanNames) {}
 
     /// Playback rate multiplier (1 = as authored).
     float speed = 1;
@@ -187,13 +208,13 @@ private:
     Transform* boneAt(int slot) const;
     int propSlot(const PropertyTarget& t, int width);
 
-    std::vector<Transform*> m_bones;  // every bone this animator poses
+    std::vector<Transform*> m_bones;          // every bone this animator poses
     std::vector<Ref<GameObject>> m_boneRefs;  // null once a bone is destroyed
     std::vector<PropSlot> m_props;
     std::vector<Rest> m_rest;
     std::vector<BoneSample> m_pose;
     std::array<std::string, kHumanBoneCount> m_humanNames;  // set in code
-    std::array<int, kHumanBoneCount> m_human{};              // bone slot, -1 absent
+    std::array<int, kHumanBoneCount> m_human{};             // bone slot, -1 absent
     std::array<Goal, kIKGoalCount> m_goals;
     std::array<bool, kHumanBoneCount> m_hasOverride{};
     std::array<Quat, kHumanBoneCount> m_override{};

@@ -9,9 +9,10 @@ bool conditionModeFromName(const std::string& name, ConditionMode& out) {
     for (char c : name)
         if (c != '_' && c != '-' && c != ' ') n += char(std::tolower(static_cast<unsigned char>(c)));
     static const std::pair<const char*, ConditionMode> table[] = {
-        {"greater", ConditionMode::Greater}, {"less", ConditionMode::Less},       {"equals", ConditionMode::Equals},
-        {"notequals", ConditionMode::NotEquals}, {"notequal", ConditionMode::NotEquals}, {"if", ConditionMode::If},
-        {"ifnot", ConditionMode::IfNot},     {"trigger", ConditionMode::Trigger}};
+        {"greater", ConditionMode::Greater},    {"less", ConditionMode::Less},
+        {"equals", ConditionMode::Equals},      {"notequals", ConditionMode::NotEquals},
+        {"notequal", ConditionMode::NotEquals}, {"if", ConditionMode::If},
+        {"ifnot", ConditionMode::IfNot},        {"trigger", ConditionMode::Trigger}};
     for (auto& [key, mode] : table)
         if (n == key) {
             out = mode;

@@ -35,13 +35,13 @@ struct AnimatorParameter {
 };
 
 enum class ConditionMode {
-    Greater,   ///< float/int parameter > threshold
-    Less,      ///< float/int parameter < threshold
-    Equals,    ///< int parameter == threshold
-    NotEquals, ///< int parameter != threshold
-    If,        ///< bool or trigger parameter is set
-    IfNot,     ///< bool parameter is clear
-    Trigger,   ///< trigger parameter is set (the same as If)
+    Greater,    ///< float/int parameter > threshold
+    Less,       ///< float/int parameter < threshold
+    Equals,     ///< int parameter == threshold
+    NotEquals,  ///< int parameter != threshold
+    If,         ///< bool or trigger parameter is set
+    IfNot,      ///< bool parameter is clear
+    Trigger,    ///< trigger parameter is set (the same as If)
 };
 /// "greater", "less", "equals", "notequals", "if", "ifnot", "trigger"; false when unknown.
 bool conditionModeFromName(const std::string& name, ConditionMode& out);
@@ -57,9 +57,9 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;      ///< normalised time of the source state
-    float duration = 0.25f;  ///< cross-fade, seconds
-    float offset = 0;        ///< normalised time the destination starts at
+    float exitTime = 1;                ///< normalised time of the source state
+    float duration = 0.25f;            ///< cross-fade, seconds
+    float offset = 0;                  ///< normalised time the destination starts at
     bool canTransitionToSelf = false;  ///< for "Any" transitions
 
     bool isAny() const { return from.empty() || from == "Any" || from == "AnyState"; }
@@ -96,7 +96,7 @@ struct AnimatorState {
 struct AnimatorLayer {
     std::string name;
     float weight = 1;
-    bool ikPass = false;  ///< runs onAnimatorIK(layer index) on the animator's object
+    bool ikPass = false;       ///< runs onAnimatorIK(layer index) on the animator's object
     std::string defaultState;  ///< empty: the first state
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;

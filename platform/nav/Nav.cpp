@@ -1,10 +1,10 @@
 #include "platform/nav/Nav.h"
 
-#include <Recast.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
+#include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +26,18 @@ namespace rl {
 
 const char* navStatusName(NavStatus s) {
     switch (s) {
-        case NavStatus::Ok: return "ok";
-        case NavStatus::NoGeometry: return "no geometry";
-        case NavStatus::NoWalkableArea: return "no walkable area";
-        case NavStatus::TooLarge: return "too large for one tile";
-        case NavStatus::BuildFailed: return "build failed";
-        case NavStatus::FileError: return "file error";
+        case NavStatus::Ok:
+            return "ok";
+        case NavStatus::NoGeometry:
+            return "no geometry";
+        case NavStatus::NoWalkableArea:
+            return "no walkable area";
+        case NavStatus::TooLarge:
+            return "too large for one tile";
+        case NavStatus::BuildFailed:
+            return "build failed";
+        case NavStatus::FileError:
+            return "file error";
     }
     return "?";
 }
@@ -44,7 +50,8 @@ constexpr std::uint32_t kFileVersion = 1;
 
 float frand() { return random::value() * 0.99999f; }
 
-template <class T, void (*Free)(T*)> struct RcDeleter {
+template <class T, void (*Free)(T*)>
+struct RcDeleter {
     void operator()(T* p) const { Free(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
@@ -66,7 +73,8 @@ struct NavMesh::Impl {
     bool path(Vec3 from, Vec3 to, Vec3 extents, std::vector<Vec3>& corners) const;
     /// How far off the mesh a destination may lie and still be walked to.
     static Vec3 snapExtents(const NavBakeSettings& s) {
-        return {std::max(2.0f, s.agentRadius * 4), std::max(4.0f, s.agentHeight * 2), std::max(2.0f, s.agentRadius * 4)};
+        return {std::max(2.0f, s.agentRadius * 4), std::max(4.0f, s.agentHeight * 2),
+                std::max(2.0f, s.agentRadius * 4)};
     }
     /// Destinations may be picked in 3-D (a random point in a sphere around a
     /// soldier): they snap to the nearest surface up to this far above or below.
@@ -90,8 +98,7 @@ struct NavSystem::Crowd {
     float radius = 0;
 };
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 NavMesh::Impl::~Impl() { reset(); }
 
@@ -235,7 +242,8 @@ NavStatus NavMesh::bake(const std::vector<Vec3>& verts, const std::vector<int>& 
     ContoursPtr cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
         return fail(NavStatus::BuildFailed, "tracing contours failed");
-    if (cset->nconts == 0) return fail(NavStatus::NoWalkableArea, "no surface is flat, wide and tall enough for the agent");
+    if (cset->nconts == 0)
+        return fail(NavStatus::NoWalkableArea, "no surface is flat, wide and tall enough for the agent");
 
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
@@ -243,12 +251,12 @@ NavStatus NavMesh::bake(const std::vector<Vec3>& verts, const std::vector<int>& 
     DetailPtr dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return fail(NavStatus::BuildFailed, "building the detail mesh failed");
-    if (pmesh->npolys == 0) return fail(NavStatus::NoWalkableArea, "no surface is flat, wide and tall enough for the agent");
+    if (pmesh->npolys == 0)
+        return fail(NavStatus::NoWalkableArea, "no surface is flat, wide and tall enough for the agent");
     if (pmesh->nverts >= 0xffff) return fail(NavStatus::TooLarge, "more than 65535 vertices; raise cellSize");
 
     // The default query filter refuses polygons with no flags set.
-    for (int i = 0; i < pmesh->npolys; ++i)
-        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kPolyWalk : 0;
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kPolyWalk : 0;
 
     dtNavMeshCreateParams p{};
     p.verts = pmesh->verts;
@@ -375,7 +383,8 @@ bool NavMesh::randomPointNear(Vec3 center, float radius, Vec3& out) const {
     for (int attempt = 0; attempt < 24; ++attempt) {
         dtPolyRef ref = 0;
         float pt[3];
-        if (dtStatusFailed(m_impl->query->findRandomPointAroundCircle(startRef, c, radius, &m_impl->filter, frand, &ref, pt)))
+        if (dtStatusFailed(
+                m_impl->query->findRandomPointAroundCircle(startRef, c, radius, &m_impl->filter, frand, &ref, pt)))
             break;
         Vec3 p{pt[0], pt[1], pt[2]};
         float dx = p.x - center.x, dz = p.z - center.z;
@@ -437,8 +446,9 @@ NavSystem* NavSystem::of(World& world) {
 void NavSystem::reportNoMesh(const NavMeshAgent& a) {
     if (m_reportedNoMesh) return;
     m_reportedNoMesh = true;
-    logWarning("NavMeshAgent on \"", a.gameObject()->name(),
-               "\": the world has no navigation mesh, so agents stand still; bake one (NavMesh::bake or bakeFromWorld)");
+    logWarning(
+        "NavMeshAgent on \"", a.gameObject()->name(),
+        "\": the world has no navigation mesh, so agents stand still; bake one (NavMesh::bake or bakeFromWorld)");
 }
 
 void NavSystem::rebuildCrowd(int capacity) {
@@ -644,7 +654,8 @@ bool NavMeshAgent::setDestination(Vec3 target) {
         logWarning("NavMeshAgent on \"", gameObject()->name(), "\": setDestination on a disabled agent is ignored");
         return false;
     }
-    if (m_crowdIndex < 0 && (!sys.m_crowd || sys.m_crowdMeshVersion != sys.m_mesh.version())) sys.rebuildCrowd(sys.m_capacity);
+    if (m_crowdIndex < 0 && (!sys.m_crowd || sys.m_crowdMeshVersion != sys.m_mesh.version()))
+        sys.rebuildCrowd(sys.m_capacity);
     if (m_crowdIndex < 0 && !place(sys)) return standStill();
     const dtCrowdAgent* ag = sys.m_crowd->crowd->getAgent(m_crowdIndex);
     // Game code may set the same destination every frame: keep the plan.
@@ -739,7 +750,8 @@ void NavMeshAgent::pull(NavSystem& sys, float dt) {
         return;
     }
     if (m_hasPath && !m_stopped && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-        logWarning("NavMeshAgent on \"", gameObject()->name(), "\": no path to ", fmt(m_destination), "; the agent stands");
+        logWarning("NavMeshAgent on \"", gameObject()->name(), "\": no path to ", fmt(m_destination),
+                   "; the agent stands");
         m_hasPath = false;
         sys.m_crowd->crowd->resetMoveTarget(m_crowdIndex);
     }
@@ -764,7 +776,6 @@ void NavMeshAgent::pull(NavSystem& sys, float dt) {
     }
     m_stamp = t.changeStamp();
 }
-
 
 namespace nav {
 NavSystem* install(World& world, const EngineConfig&) { return NavSystem::of(world); }

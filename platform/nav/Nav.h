@@ -27,20 +27,20 @@ struct NavBakeSettings {
     float cellHeight = 0.2f;      ///< vertical voxel size
     float minRegionArea = 8.0f;   ///< islands smaller than this many square cells are dropped
     float mergeRegionArea = 20.0f;
-    float maxEdgeLength = 12.0f;  ///< longest polygon edge along a border, world units
-    float maxEdgeError = 1.3f;    ///< how far a border may stray from the voxel outline, cells
-    float detailSampleDistance = 6.0f;  ///< detail mesh sampling, cells (height accuracy)
-    float detailSampleMaxError = 1.0f;  ///< cells
+    float maxEdgeLength = 12.0f;            ///< longest polygon edge along a border, world units
+    float maxEdgeError = 1.3f;              ///< how far a border may stray from the voxel outline, cells
+    float detailSampleDistance = 6.0f;      ///< detail mesh sampling, cells (height accuracy)
+    float detailSampleMaxError = 1.0f;      ///< cells
     std::uint32_t layerMask = 0xFFFFFFFFu;  ///< physics layers gathered by bakeFromWorld
 };
 
 enum class NavStatus {
     Ok,
-    NoGeometry,     ///< no triangles, or indices that point outside the vertex list
-    NoWalkableArea, ///< geometry given but nothing an agent could stand on
-    TooLarge,       ///< the level needs more vertices than one mesh tile holds: raise cellSize
-    BuildFailed,    ///< a Recast/Detour step failed (out of memory)
-    FileError,      ///< a saved mesh could not be read or written
+    NoGeometry,      ///< no triangles, or indices that point outside the vertex list
+    NoWalkableArea,  ///< geometry given but nothing an agent could stand on
+    TooLarge,        ///< the level needs more vertices than one mesh tile holds: raise cellSize
+    BuildFailed,     ///< a Recast/Detour step failed (out of memory)
+    FileError,       ///< a saved mesh could not be read or written
 };
 const char* navStatusName(NavStatus s);
 

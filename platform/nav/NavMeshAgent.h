@@ -23,19 +23,26 @@ public:
     NavMeshAgent() = default;
     /// Copies configuration only: a copy joins the crowd on its own.
     NavMeshAgent(const NavMeshAgent& o)
-        : Component(o), speed(o.speed), angularSpeed(o.angularSpeed), acceleration(o.acceleration),
-          stoppingDistance(o.stoppingDistance), radius(o.radius), height(o.height), baseOffset(o.baseOffset),
-          updateRotation(o.updateRotation), autoBraking(o.autoBraking) {}
+        : Component(o),
+          speed(o.speed),
+          angularSpeed(o.angularSpeed),
+          acceleration(o.acceleration),
+          stoppingDistance(o.stoppingDistance),
+          radius(o.radius),
+          height(o.height),
+          baseOffset(o.baseOffset),
+          updateRotation(o.updateRotation),
+          autoBraking(o.autoBraking) {}
 
-    float speed = 3.5f;            ///< top speed, units per second (0 stands still)
-    float angularSpeed = 120.0f;   ///< turning rate toward the walking direction, degrees per second
-    float acceleration = 8.0f;     ///< units per second squared
-    float stoppingDistance = 0.0f; ///< stops this far from the destination
-    float radius = 0.5f;           ///< for steering around other agents
+    float speed = 3.5f;             ///< top speed, units per second (0 stands still)
+    float angularSpeed = 120.0f;    ///< turning rate toward the walking direction, degrees per second
+    float acceleration = 8.0f;      ///< units per second squared
+    float stoppingDistance = 0.0f;  ///< stops this far from the destination
+    float radius = 0.5f;            ///< for steering around other agents
     float height = 2.0f;
-    float baseOffset = 0.0f;       ///< the object's pivot sits this far above the mesh surface
-    bool updateRotation = true;    ///< turn the object toward its walking direction
-    bool autoBraking = true;       ///< slow down when nearing the destination
+    float baseOffset = 0.0f;     ///< the object's pivot sits this far above the mesh surface
+    bool updateRotation = true;  ///< turn the object toward its walking direction
+    bool autoBraking = true;     ///< slow down when nearing the destination
 
     /// Sets the target and starts walking. False (one log line, the agent stands)
     /// when there is no mesh or the point is off it or cannot be reached.

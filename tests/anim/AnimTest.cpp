@@ -171,7 +171,7 @@ TEST_F(Anim, ExitTimeTransitionWaitsForTheExitTime) {
     c->addBool("aim");
     auto& L = c->addLayer("Base");
     L.addState("Reload", ramp("reload", 1, false));  // plays once
-    L.addState("Idle", ramp("idle", 1, true));        // loops
+    L.addState("Idle", ramp("idle", 1, true));       // loops
     L.addState("Aim", ramp("aim", 1, true));
     L.addTransition("Reload", "Aim").when(ConditionMode::If, "aim").withExitTime(0.75f).fade(0);
     L.addTransition("Idle", "Aim").when(ConditionMode::If, "aim").withExitTime(0.5f).fade(0);
@@ -324,13 +324,15 @@ TEST_F(Anim, IKHandGoalPutsTheHandOnReachableGoalsAndChestOverrideApplies) {
         an.setBoneLocalRotation(HumanBone::Chest, chestTurn);
     };
     const Vec3 shoulder0 = upper->position();
-    for (Vec3 offset : {Vec3{-0.3f, -0.3f, 0.2f}, Vec3{0, -0.4f, 0.3f}, Vec3{-0.45f, 0.1f, 0}, Vec3{-0.1f, 0.2f, 0.35f}}) {
+    for (Vec3 offset :
+         {Vec3{-0.3f, -0.3f, 0.2f}, Vec3{0, -0.4f, 0.3f}, Vec3{-0.45f, 0.1f, 0}, Vec3{-0.1f, 0.2f, 0.35f}}) {
         goal = shoulder0 + offset;  // each within 0.6 of the shoulder (before the chest turn moves it)
         run(1);
         SCOPED_TRACE(testing::Message() << offset.x << " " << offset.y << " " << offset.z);
         EXPECT_LE(distance(hand->position(), goal), 0.01f);
         EXPECT_NEAR(angle(hand->rotation(), fromEuler(0, 0, 90)), 0, 0.5f);
-        EXPECT_NEAR(distance(upper->position(), lower->position()), std::hypot(0.3f, 0.02f), 1e-4f) << "bones keep their length";
+        EXPECT_NEAR(distance(upper->position(), lower->position()), std::hypot(0.3f, 0.02f), 1e-4f)
+            << "bones keep their length";
     }
     EXPECT_NEAR(angle(chest->localRotation(), chestTurn), 0, 0.1f);
     EXPECT_EQ(d->layers.back(), 0) << "only the layer with its IK pass on";
@@ -377,10 +379,12 @@ TEST_F(Anim, ClipAndControllerLoadFromFiles) {
     std::ofstream(clipPath) << R"({"loop": true, "length": 1,
         "curves": [{"path": "Hips/Spine", "position": [[0, 0, 0, 0], [1, 0, 1, 0]], "euler": [[0, 0, 0, 0]]}],
         "events": [{"time": 0.5, "function": "Footstep", "argument": 1}]})";
-    std::ofstream(ctrlPath) << R"({"parameters": [{"name": "Walk", "type": "trigger"}, {"name": "speed", "type": "float", "default": 0.5}],
+    std::ofstream(ctrlPath)
+        << R"({"parameters": [{"name": "Walk", "type": "trigger"}, {"name": "speed", "type": "float", "default": 0.5}],
         "layers": [{"name": "Base", "ikPass": true, "defaultState": "Idle",
           "states": [{"name": "Idle", "clip": {"curves": [{"path": "Hips/Spine", "position": [[0, 0, 5, 0]]}]}},
-                     {"name": "Walk", "clip": ")" + clipPath + R"(", "speed": 2}],
+                     {"name": "Walk", "clip": ")" +
+               clipPath + R"(", "speed": 2}],
           "transitions": [{"from": "Any", "to": "Walk", "duration": 0,
                            "conditions": [{"mode": "trigger", "parameter": "Walk"}]}]}]})";
     auto ctrl = assets::load<AnimatorController>(ctrlPath);
@@ -495,12 +499,18 @@ TEST_F(Anim, ConditionModesCompareParametersWithTheirThresholds) {
     };
     using T = AnimatorParameterType;
     const Case cases[] = {
-        {ConditionMode::Greater, T::Float, 0.6f, 0.5f, true},  {ConditionMode::Greater, T::Float, 0.5f, 0.5f, false},
-        {ConditionMode::Less, T::Float, 0.4f, 0.5f, true},     {ConditionMode::Less, T::Int, 1, 1, false},
-        {ConditionMode::Equals, T::Int, 2, 2, true},           {ConditionMode::Equals, T::Int, 3, 2, false},
-        {ConditionMode::NotEquals, T::Int, 3, 2, true},        {ConditionMode::NotEquals, T::Int, 2, 2, false},
-        {ConditionMode::If, T::Bool, 1, 0, true},              {ConditionMode::If, T::Bool, 0, 0, false},
-        {ConditionMode::IfNot, T::Bool, 0, 0, true},           {ConditionMode::IfNot, T::Bool, 1, 0, false},
+        {ConditionMode::Greater, T::Float, 0.6f, 0.5f, true},
+        {ConditionMode::Greater, T::Float, 0.5f, 0.5f, false},
+        {ConditionMode::Less, T::Float, 0.4f, 0.5f, true},
+        {ConditionMode::Less, T::Int, 1, 1, false},
+        {ConditionMode::Equals, T::Int, 2, 2, true},
+        {ConditionMode::Equals, T::Int, 3, 2, false},
+        {ConditionMode::NotEquals, T::Int, 3, 2, true},
+        {ConditionMode::NotEquals, T::Int, 2, 2, false},
+        {ConditionMode::If, T::Bool, 1, 0, true},
+        {ConditionMode::If, T::Bool, 0, 0, false},
+        {ConditionMode::IfNot, T::Bool, 0, 0, true},
+        {ConditionMode::IfNot, T::Bool, 1, 0, false},
     };
     for (const Case& k : cases) {
         GameObject* o = world.createObject("o");
@@ -516,6 +526,7 @@ TEST_F(Anim, ConditionModesCompareParametersWithTheirThresholds) {
         if (k.type == T::Int) a->setInt("p", int(k.value));
         if (k.type == T::Bool) a->setBool("p", k.value != 0);
         run(1);
-        EXPECT_EQ(a->isInState("B"), k.fires) << "mode " << int(k.mode) << " value " << k.value << " threshold " << k.threshold;
+        EXPECT_EQ(a->isInState("B"), k.fires)
+            << "mode " << int(k.mode) << " value " << k.value << " threshold " << k.threshold;
     }
 }

@@ -88,9 +88,10 @@ TEST_F(Nav, BadGeometryFailsWithOneLineAndNoMesh) {
     tooSteep.indices = {0, 1, 2, 2, 1, 3};
     Level narrow;  // a 0.5-wide beam: narrower than the agent
     narrow.floor(0, 0, 0.5f, 20);
-    for (const Case& c : {Case{"empty", Level{}, NavStatus::NoGeometry}, Case{"index out of range", outOfRange, NavStatus::NoGeometry},
-                          Case{"a wall only", tooSteep, NavStatus::NoWalkableArea},
-                          Case{"too narrow", narrow, NavStatus::NoWalkableArea}}) {
+    for (const Case& c :
+         {Case{"empty", Level{}, NavStatus::NoGeometry}, Case{"index out of range", outOfRange, NavStatus::NoGeometry},
+          Case{"a wall only", tooSteep, NavStatus::NoWalkableArea},
+          Case{"too narrow", narrow, NavStatus::NoWalkableArea}}) {
         bake();
         LogCapture log;
         EXPECT_EQ(sys->mesh().bake(c.level.verts, c.level.indices), c.want) << c.what;
