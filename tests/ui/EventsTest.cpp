@@ -258,3 +258,65 @@ TEST_F(Events, ScrollingAListUnderAButtonReleasesThePressWithoutAClick) {
     EXPECT_TRUE(ui::raycastAll({200, 330}).empty());
     EXPECT_EQ(ui::raycastAll({200, 290}).front(), item->gameObject());
 }
+
+TEST_F(Events, CopiedButtonsCallTheCopiedTarget) {
+    // A page template whose button is bound to a receiver inside the same template.
+    Canvas* c = canvas();
+    GameObject* page = rect(c->gameObject(), "Page", {0, 0}, {800, 600});
+    auto* rec = page->addComponent<Receiver>();
+    Image* img = image(page, "Ok", {100, 100}, {100, 100});
+    auto* button = img->gameObject()->addComponent<Button>();
+    button->onClick = {UIBinding{rec, nullptr, "Addscore", Value(1)}, UIBinding{nullptr, page, "Setlevel", Value(4)}};
+
+    GameObject* copy = world.instantiate(page, &c->gameObject()->transform());
+    auto* copyRec = copy->getComponent<Receiver>();
+    auto* copyButton = copy->transform().find("Ok")->gameObject()->getComponent<Button>();
+    ASSERT_NE(copyRec, rec);
+    copyButton->click();
+    EXPECT_EQ(copyRec->score, 1);
+    EXPECT_FLOAT_EQ(copyRec->level, 4);
+    EXPECT_EQ(rec->calls, 0) << "the template's receiver is left alone";
+}
+
+TEST_F(Events, ListSpringsBackAfterOverscrollAndItsScrollbarFollows) {
+    Canvas* c = canvas();
+    GameObject* view = rect(c->gameObject(), "View", {100, 100}, {200, 200});
+    view->addComponent<Image>();
+    auto* scroll = view->addComponent<ScrollRect>();
+    scroll->horizontal = false;
+    GameObject* content = rect(view, "Content", {0, -400}, {200, 600});
+    scroll->content = content->getComponent<RectTransform>();
+    GameObject* barObj = rect(c->gameObject(), "Bar", {300, 100}, {20, 200});
+    auto* bar = barObj->addComponent<Scrollbar>();
+    GameObject* area = rect(barObj, "Sliding Area", {0, 0}, {20, 200});
+    area->addComponent<Image>();
+    GameObject* handle = world.createObject("Handle", &area->transform());
+    bar->handleRect = handle->addComponent<RectTransform>();
+    scroll->verticalScrollbar = bar;
+    frame();
+    EXPECT_NEAR(bar->size(), 200.f / 600.f, 1e-4f);
+    EXPECT_NEAR(bar->value(), 1, 1e-4f) << "the top end is shown";
+
+    // Pull the list down past its top: it follows with resistance, then springs back.
+    Input::injectTouchDown(0, {200, 200});
+    frame();
+    Input::injectTouchMove(0, {200, 120});
+    frame();
+    float pulled = scroll->content->anchoredPosition().y;
+    EXPECT_LT(pulled, -400.f);
+    EXPECT_GT(pulled, -480.f) << "rubber-banded, so less than the finger's 80";
+    Input::injectTouchUp(0, {200, 120});
+    frame();
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_NEAR(scroll->content->anchoredPosition().y, -400.f, 0.5f);
+
+    // Dragging the bar's handle to the bottom scrolls to the bottom end.
+    Input::injectTouchDown(0, {310, 250});
+    frame();
+    Input::injectTouchMove(0, {310, 50});
+    frame();
+    Input::injectTouchUp(0, {310, 50});
+    frame();
+    EXPECT_NEAR(bar->value(), 0, 1e-4f);
+    EXPECT_NEAR(scroll->content->anchoredPosition().y, 0.f, 0.5f) << "content bottom meets the view's bottom";
+}
