@@ -16,6 +16,7 @@ struct SweepHit {
     bool hit = false;
     float distance = 0;  // along the sweep, units
     Vec3 normal;
+    Vec3 point;
 };
 
 /// Closest blocking hit of a sweep: skips the mover itself, triggers, layers it
@@ -126,6 +127,7 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
         h.hit = true;
         h.distance = cb.m_closestHitFraction * len;
         h.normal = fromBt(cb.m_hitNormalWorld).normalized();
+        h.point = fromBt(cb.m_hitPointWorld);
         return h;
     };
 
@@ -164,21 +166,13 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
             float moved = straight(p, toBt(remaining), hit);
             if (!hit.hit || moved >= len - 1e-6f) break;
             remaining = remaining * (1.0f - moved / len);
-            Vec3 n = hit.normal;
-            if (n.y > walkable) {
-                flags |= kCollidedBelow;
-            } else if (n.y < -0.5f) {
-                flags |= kCollidedAbove;
-            } else {
-                flags |= kCollidedSides;
-            }
-            // Walls and slopes too steep to walk are treated as upright so the
-            // slide never climbs them.
-            if (n.y < walkable && n.y > -0.5f) {
-                n.y = 0;
-                n = n.normalized();
-                if (n.sqrLength() < 1e-8f) break;
-            }
+            // Everything met sideways counts as upright wall: the slide never
+            // climbs, not even up a step's edge under the round bottom. Steps
+            // and ramps are climbed by the lift before and the drop after.
+            flags |= kCollidedSides;
+            Vec3 n{hit.normal.x, 0, hit.normal.z};
+            n = n.normalized();
+            if (n.sqrLength() < 1e-8f) break;
             remaining = remaining - n * dot(remaining, n);
             if (dot(remaining, delta) <= 0) break;
         }
@@ -187,7 +181,7 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
     const Vec3 horizontal{displacement.x, 0, displacement.z};
     const bool wantStep = cc.isGrounded() && displacement.y <= 0 && horizontal.sqrLength() > 1e-10f && cc.stepOffset > 0;
 
-    auto run = [&](btVector3 p, bool useStep, int& outFlags, bool& grounded, Vec3& groundNormal) {
+    auto run = [&](btVector3 p, bool useStep, int& outFlags, bool& grounded, Vec3& groundNormal, Vec3& groundPoint) {
         flags = kCollidedNone;
         float up = (useStep ? cc.stepOffset : 0.0f) + std::max(0.0f, displacement.y);
         float climbed = 0;
@@ -212,6 +206,7 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
                 flags |= kCollidedBelow;
                 grounded = true;
                 groundNormal = hit.normal;
+                groundPoint = hit.point;
             }
         }
         outFlags = flags;
@@ -220,14 +215,27 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
 
     int f1 = 0;
     bool g1 = false;
-    Vec3 n1 = Vec3::up();
-    btVector3 end = run(pos, wantStep, f1, g1, n1);
-    if (wantStep) {
-        // A step that lands higher on ground too steep to walk is no step: redo without.
-        bool steep = g1 && n1.y < walkable;
-        if ((steep || !g1) && end.y() > pos.y() + 1e-3f) {
-            end = run(pos, false, f1, g1, n1);
+    Vec3 n1 = Vec3::up(), p1;
+    btVector3 end = run(pos, wantStep, f1, g1, n1, p1);
+    if (wantStep && end.y() > pos.y() + 1e-3f) {
+        // A step that lands higher on ground too steep to walk is no step: redo
+        // without. The capsule's round bottom on a step's edge reports a tilted
+        // normal, so the surface itself is asked with a short ray just past the edge.
+        bool walkableLanding = g1;
+        if (g1 && n1.y < walkable) {
+            Vec3 ahead = horizontal.normalized() * 0.02f;
+            btVector3 from = toBt(p1 + ahead + Vec3{0, 0.05f, 0}), to = toBt(p1 + ahead - Vec3{0, 0.05f, 0});
+            btCollisionWorld::ClosestRayResultCallback ray(from, to);
+            ray.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+            ray.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+            world.rayTest(from, to, ray);
+            auto* capsule = static_cast<btCapsuleShape*>(rec->shape);
+            float startGround = pos.y() - capsule->getHalfHeight() - capsule->getRadius() - skin;
+            walkableLanding = ray.hasHit() && ray.m_collisionObject != rec->obj &&
+                              ray.m_hitNormalWorld.normalized().y() >= walkable &&
+                              ray.m_hitPointWorld.y() - startGround <= cc.stepOffset + 0.01f;
         }
+        if (!walkableLanding) end = run(pos, false, f1, g1, n1, p1);
     }
     flags = f1;
 

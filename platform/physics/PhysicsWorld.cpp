@@ -345,7 +345,8 @@ void PhysicsWorld::Impl::removeCollider(Collider* c, bool keepControllerTriggers
     ColliderRec* r = recOf(c);
     if (!r) return;
     detach(*r);
-    purgeEvents(c);
+    // A mover switched off between its moves still hears what its last move found.
+    if (!keepControllerTriggers) purgeEvents(c);
     for (auto& [cc, list] : controllerTriggers)
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.first == c; }), list.end());
     if (r->controller && !keepControllerTriggers) controllerTriggers.erase(c);
