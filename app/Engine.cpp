@@ -238,7 +238,8 @@ int Engine::run() {
     }
     if (!m_opt.screenshot.empty()) {
 #if defined(RL_HAS_RENDER)
-        if (!render::screenshot(m_opt.screenshot)) logError("--screenshot ", m_opt.screenshot, ": no frame was written");
+        if (!render::screenshot(m_opt.screenshot))
+            logError("--screenshot ", m_opt.screenshot, ": no frame was written");
 #else
         logError("--screenshot: this build has no render module");
 #endif

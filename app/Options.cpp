@@ -45,17 +45,27 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
         };
         std::string_view v;
         long long n = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--dev-keys") o.devKeys = true;
-        else if (a == "--stats") o.stats = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--dev-keys")
+            o.devKeys = true;
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--frames") {
             if (!value(v)) return false;
-            if (!toLong(v, n) || n < 0) { err = "--frames takes a whole number >= 0, got \"" + std::string(v) + "\""; return false; }
+            if (!toLong(v, n) || n < 0) {
+                err = "--frames takes a whole number >= 0, got \"" + std::string(v) + "\"";
+                return false;
+            }
             o.frames = long(n);
         } else if (a == "--seed") {
             if (!value(v)) return false;
-            if (!toLong(v, n) || n < 0) { err = "--seed takes a whole number >= 0, got \"" + std::string(v) + "\""; return false; }
+            if (!toLong(v, n) || n < 0) {
+                err = "--seed takes a whole number >= 0, got \"" + std::string(v) + "\"";
+                return false;
+            }
             o.seed = std::uint64_t(n);
         } else if (a == "--window") {
             if (!value(v)) return false;

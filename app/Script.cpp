@@ -1,9 +1,9 @@
 #include "app/Script.h"
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/core/Engine.h"
@@ -35,18 +35,32 @@ bool tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
         if (c == '#') break;
         if (c == '"') {
             std::string w;
             ++i;
             bool closed = false;
             while (i < line.size()) {
-                if (line[i] == '\\' && i + 1 < line.size()) { w += line[i + 1]; i += 2; continue; }
-                if (line[i] == '"') { closed = true; ++i; break; }
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    w += line[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
                 w += line[i++];
             }
-            if (!closed) { err = "a quoted word is not closed"; return false; }
+            if (!closed) {
+                err = "a quoted word is not closed";
+                return false;
+            }
             out.push_back(std::move(w));
             continue;
         }
@@ -101,8 +115,8 @@ struct Script::Impl {
             if (w.size() != 5 || (w[1] != "down" && w[1] != "move" && w[1] != "up") || !num(2) || !num(3) || !num(4))
                 return err = "expected: touch down|move|up ID X Y", false;
         } else if (k == "drag") {
-            if (w.size() != 9 || !num(1) || !num(2) || !num(3) || w[4] != "->" || !num(5) || !num(6) || w[7] != "over" ||
-                !num(8))
+            if (w.size() != 9 || !num(1) || !num(2) || !num(3) || w[4] != "->" || !num(5) || !num(6) ||
+                w[7] != "over" || !num(8))
                 return err = "expected: drag ID X0 Y0 -> X1 Y1 over SECONDS", false;
         } else if (k == "key") {
             if (w.size() != 3 || (w[1] != "down" && w[1] != "up" && w[1] != "press"))
@@ -153,9 +167,12 @@ struct Script::Impl {
 
 #if defined(RL_HAS_INPUT)
     static void touch(const std::string& phase, int id, Vec2 p) {
-        if (phase == "down") Input::injectTouchDown(id, p);
-        else if (phase == "move") Input::injectTouchMove(id, p);
-        else Input::injectTouchUp(id, p);
+        if (phase == "down")
+            Input::injectTouchDown(id, p);
+        else if (phase == "move")
+            Input::injectTouchMove(id, p);
+        else
+            Input::injectTouchUp(id, p);
     }
 #endif
     bool needInput(const Cmd& c) {
@@ -179,7 +196,11 @@ struct Script::Impl {
         } else if (k == "drag") {
             if (!needInput(c)) return;
 #if defined(RL_HAS_INPUT)
-            drag = {true, int(d(w[1])), clock, std::max(0.0, d(w[8])), Vec2{float(d(w[2])), float(d(w[3]))},
+            drag = {true,
+                    int(d(w[1])),
+                    clock,
+                    std::max(0.0, d(w[8])),
+                    Vec2{float(d(w[2])), float(d(w[3]))},
                     Vec2{float(d(w[5])), float(d(w[6]))}};
             Input::injectTouchDown(drag.id, drag.from);
 #endif
@@ -187,8 +208,10 @@ struct Script::Impl {
             if (!needInput(c)) return;
 #if defined(RL_HAS_INPUT)
             Key key = keyFromName(w[2]);
-            if (w[1] == "down") Input::injectKeyDown(key);
-            else if (w[1] == "up") Input::injectKeyUp(key);
+            if (w[1] == "down")
+                Input::injectKeyDown(key);
+            else if (w[1] == "up")
+                Input::injectKeyUp(key);
             else {
                 Input::injectKeyDown(key);
                 nextFrame.push_back([key] { Input::injectKeyUp(key); });
@@ -211,17 +234,23 @@ struct Script::Impl {
             Arg arg;
             if (w.size() == 4) {
                 double v;
-                if (w[3] == "true" || w[3] == "false") arg = Arg(w[3] == "true");
-                else if (toNumber(w[3], v)) arg = (v == std::floor(v) && std::fabs(v) < 2e9) ? Arg(int(v)) : Arg(float(v));
-                else arg = Arg(w[3]);
+                if (w[3] == "true" || w[3] == "false")
+                    arg = Arg(w[3] == "true");
+                else if (toNumber(w[3], v))
+                    arg = (v == std::floor(v) && std::fabs(v) < 2e9) ? Arg(int(v)) : Arg(float(v));
+                else
+                    arg = Arg(w[3]);
             }
-            if (o->sendMessage(w[2], arg) == 0) fail(c, "nothing on \"" + w[1] + "\" (or it is inactive) takes " + w[2]);
+            if (o->sendMessage(w[2], arg) == 0)
+                fail(c, "nothing on \"" + w[1] + "\" (or it is inactive) takes " + w[2]);
         } else if (k == "expect") {
             expect(world, c);
         } else if (k == "screenshot") {
 #if defined(RL_HAS_RENDER)
-            if (engineConfig().headless) logWarning("script ", label, ":", c.line, ": no screenshot in a headless run");
-            else if (!render::screenshot(w[1])) fail(c, "the screenshot could not be written");
+            if (engineConfig().headless)
+                logWarning("script ", label, ":", c.line, ": no screenshot in a headless run");
+            else if (!render::screenshot(w[1]))
+                fail(c, "the screenshot could not be written");
 #else
             logWarning("script ", label, ":", c.line, ": this build has no render module; no screenshot");
 #endif
@@ -280,7 +309,8 @@ struct Script::Impl {
 Script::Script() : m(std::make_unique<Impl>()) {
     m->listener = addLogListener([impl = m.get()](LogLevel, std::string_view text) {
         // A long soak run keeps the most recent lines only.
-        if (impl->logLines.size() >= 200000) impl->logLines.erase(impl->logLines.begin(), impl->logLines.begin() + 100000);
+        if (impl->logLines.size() >= 200000)
+            impl->logLines.erase(impl->logLines.begin(), impl->logLines.begin() + 100000);
         impl->logLines.emplace_back(text);
     });
 }
@@ -314,21 +344,36 @@ bool Script::loadText(const std::string& text, const std::string& label) {
             logError("script ", label, ":", n, ": ", e, " (in \"", line, "\")");
             ok = false;
         };
-        if (!tokenize(line, w, err)) { bad(err); continue; }
+        if (!tokenize(line, w, err)) {
+            bad(err);
+            continue;
+        }
         if (w.empty()) continue;
         double v = 0;
         if (w[0] == "at") {
-            if (w.size() < 3 || !toNumber(w[1], v) || v < 0) { bad("expected: at SECONDS COMMAND"); continue; }
-            if (v < cursor) { bad(cat("time ", v, " lies before the previous command (", cursor, ")")); continue; }
+            if (w.size() < 3 || !toNumber(w[1], v) || v < 0) {
+                bad("expected: at SECONDS COMMAND");
+                continue;
+            }
+            if (v < cursor) {
+                bad(cat("time ", v, " lies before the previous command (", cursor, ")"));
+                continue;
+            }
             cursor = v;
             w.erase(w.begin(), w.begin() + 2);
         } else if (w[0] == "wait") {
-            if (w.size() != 2 || !toNumber(w[1], v) || v < 0) { bad("expected: wait SECONDS"); continue; }
+            if (w.size() != 2 || !toNumber(w[1], v) || v < 0) {
+                bad("expected: wait SECONDS");
+                continue;
+            }
             cursor += v;
             continue;
         }
         Cmd c{n, cursor, w, line};
-        if (!m->check(c, err)) { bad(err); continue; }
+        if (!m->check(c, err)) {
+            bad(err);
+            continue;
+        }
         if (w[0] == "drag") cursor += std::max(0.0, Impl::d(w[8]));
         m->cmds.push_back(std::move(c));
     }

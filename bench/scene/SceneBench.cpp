@@ -38,7 +38,8 @@ std::string plainScene(int n) {
     for (int i = 0; i < n; ++i) {
         s << (i ? "," : "") << "{\"id\": \"o" << i << "\", \"name\": \"Crate" << i << "\", \"position\": [" << i
           << ", 0, 2], \"components\": [{\"type\": \"Crate\", \"health\": 3.5, \"label\": \"c\", \"offset\": [1, 2, 3],"
-          << " \"next\": {\"ref\": \"o" << (i + 1) % n << "\"}}], \"children\": [{\"name\": \"Lid\", \"position\": [0, 1, 0]}]}";
+          << " \"next\": {\"ref\": \"o" << (i + 1) % n
+          << "\"}}], \"children\": [{\"name\": \"Lid\", \"position\": [0, 1, 0]}]}";
     }
     s << "]}";
     return s.str();
@@ -89,7 +90,8 @@ void BM_PrefabInstances(benchmark::State& st) {
     s << "{\"objects\": [";
     for (int i = 0; i < st.range(0); ++i)
         s << (i ? "," : "") << "{\"prefab\": \"resources/Soldier\", \"overrides\": {\"name\": \"S" << i
-          << "\", \"position\": [" << i << ", 0, 0], \"Crate\": {\"health\": 2}, \"Head\": {\"Crate\": {\"health\": 9}}}}";
+          << "\", \"position\": [" << i
+          << ", 0, 0], \"Crate\": {\"health\": 2}, \"Head\": {\"Crate\": {\"health\": 9}}}}";
     s << "]}";
     buildAndDrop(st, s.str());
     assets::setRoot("");

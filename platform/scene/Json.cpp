@@ -71,7 +71,8 @@ bool parse(std::string_view text, Value& out, std::string& err) {
     ValueSax sax;
     bool ok = false;
     try {
-        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true, false);
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true,
+                                       false);
     } catch (const std::exception& e) {
         sax.error = e.what();
         ok = false;

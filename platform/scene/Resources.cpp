@@ -42,7 +42,8 @@ GameObject* load(std::string_view name) {
 
     std::string rel = "resources/" + key + ".json";
     if (key.empty() || key.find("..") != std::string::npos || key.front() == '/') {
-        logError("resources::load(\"", name, "\"): a resource name is a path below content/resources without \"..\"; returning null");
+        logError("resources::load(\"", name,
+                 "\"): a resource name is a path below content/resources without \"..\"; returning null");
         return nullptr;
     }
     std::string path = assets::resolve(rel);
@@ -53,7 +54,8 @@ GameObject* load(std::string_view name) {
     }
     SceneBuild b(*w, "resource \"" + key + "\" (" + path + ")", {&c.holder->transform(), 0, false});
     if (!b.loadFile(path) || !b.runAll() || b.roots().size() != 1) {
-        logError(b.failed() ? b.error() : "resource \"" + key + "\": the file must hold one object", "; returning null");
+        logError(b.failed() ? b.error() : "resource \"" + key + "\": the file must hold one object",
+                 "; returning null");
         b.abandon();
         return nullptr;
     }

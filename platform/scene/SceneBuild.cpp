@@ -25,9 +25,9 @@ struct Override {
     std::string key;                // header key or class name
     const ClassInfo* cls = nullptr;
     Value value;
-    std::string scope;              // id scope of references inside `value`
+    std::string scope;  // id scope of references inside `value`
     std::shared_ptr<int> hits = std::make_shared<int>(0);
-    std::string origin;             // where it was written, for error lines
+    std::string origin;  // where it was written, for error lines
 };
 
 struct CompEntry {
@@ -188,7 +188,8 @@ struct SceneBuild::Impl : FieldResolver {
             if (isHeaderKey(k)) {
                 out.push_back({path, k, nullptr, v, scope, std::make_shared<int>(0), origin});
             } else if (const ClassInfo* cls = registry::find(k)) {
-                if (!v.isObject()) return fail("override of " + k + " must be an object of fields, got " + v.typeName());
+                if (!v.isObject())
+                    return fail("override of " + k + " must be an object of fields, got " + v.typeName());
                 out.push_back({path, k, cls, v, scope, std::make_shared<int>(0), origin});
             } else {
                 if (!v.isObject())
@@ -237,8 +238,10 @@ struct SceneBuild::Impl : FieldResolver {
             n.rotation = fromEuler(e);
         } else if (key == "scale") {
             float s;
-            if (v.isNumber() && v.get(s)) n.scale = Vec3{s, s, s};
-            else if (!v.isArray() || v.size() != 3 || !v.get(n.scale)) return bad("[x, y, z] or a number");
+            if (v.isNumber() && v.get(s))
+                n.scale = Vec3{s, s, s};
+            else if (!v.isArray() || v.size() != 3 || !v.get(n.scale))
+                return bad("[x, y, z] or a number");
         }
         return true;
     }
@@ -252,7 +255,8 @@ struct SceneBuild::Impl : FieldResolver {
         if (obj.has("prefab")) {
             for (auto& [k, _] : obj.object())
                 if (k != "prefab" && k != "overrides" && k != "id")
-                    return fail(ctx + ": unknown key \"" + k + "\" in a prefab instance (allowed: id, prefab, overrides)");
+                    return fail(ctx + ": unknown key \"" + k +
+                                "\" in a prefab instance (allowed: id, prefab, overrides)");
             if (!obj["prefab"].isString()) return fail(ctx + ": \"prefab\" must be a content path string");
             if (depth >= kMaxPrefabDepth)
                 return fail(ctx + ": prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) +
@@ -285,7 +289,8 @@ struct SceneBuild::Impl : FieldResolver {
             n.scope = scope;
             n.origin = origin;
         }
-        std::string what = "object \"" + (parentPath.empty() ? "" : parentPath + "/") + obj["name"].asString("GameObject") + "\"";
+        std::string what =
+            "object \"" + (parentPath.empty() ? "" : parentPath + "/") + obj["name"].asString("GameObject") + "\"";
         if (!origin.empty()) what += " in " + origin;
         for (auto& [k, v] : obj.object()) {
             if (k == "id" || k == "components" || k == "children") continue;
@@ -327,7 +332,8 @@ struct SceneBuild::Impl : FieldResolver {
             s.cls = cls;
             s.json = c;
             if (c.has("enabled")) {
-                if (!c["enabled"].isBool()) return fail(what + ", component " + type + ": \"enabled\" must be true or false");
+                if (!c["enabled"].isBool())
+                    return fail(what + ", component " + type + ": \"enabled\" must be true or false");
                 s.enabled = c["enabled"].asBool();
             }
             entries.push_back(std::move(s));
@@ -340,7 +346,8 @@ struct SceneBuild::Impl : FieldResolver {
                     target = &s;
                     break;
                 }
-            if (!target) return fail(what + ": override from " + o.origin + " for " + o.key + ", but the object has none");
+            if (!target)
+                return fail(what + ": override from " + o.origin + " for " + o.key + ", but the object has none");
             ++*o.hits;
             if (o.value.has("enabled")) {
                 if (!o.value["enabled"].isBool())
@@ -426,8 +433,8 @@ struct SceneBuild::Impl : FieldResolver {
         curScope = scope;
         std::string e;
         if (!fi->set(*fi, s.made, v, *this, e) || !e.empty())
-            return fail(where(n) + ", component " + s.cls->name + ", field \"" + field + "\": " +
-                        (e.empty() ? "value refused" : e));
+            return fail(where(n) + ", component " + s.cls->name + ", field \"" + field +
+                        "\": " + (e.empty() ? "value refused" : e));
         return true;
     }
 
@@ -481,9 +488,7 @@ bool SceneBuild::loadDocument(const Value& doc) {
     return true;
 }
 
-bool SceneBuild::done() const {
-    return m->parsed && m_error.empty() && m->fielded == m->nodes.size();
-}
+bool SceneBuild::done() const { return m->parsed && m_error.empty() && m->fielded == m->nodes.size(); }
 
 float SceneBuild::fraction() const {
     if (!m->parsed) return 0;

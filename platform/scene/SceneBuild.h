@@ -39,9 +39,9 @@ class GameObject;
 class SceneBuild {
 public:
     struct Options {
-        Transform* parent = nullptr;  ///< roots are made under this transform (resources)
-        int sceneHandle = -1;         ///< scene the roots belong to; -1 = the world's current scene
-        bool ownsSceneHandle = false; ///< abandon() may unload the whole scene handle
+        Transform* parent = nullptr;   ///< roots are made under this transform (resources)
+        int sceneHandle = -1;          ///< scene the roots belong to; -1 = the world's current scene
+        bool ownsSceneHandle = false;  ///< abandon() may unload the whole scene handle
     };
 
     SceneBuild(World& world, std::string label, Options options);

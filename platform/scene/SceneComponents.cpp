@@ -6,9 +6,12 @@
 namespace rl {
 
 void LogMessage::Say() {
-    if (level == "error") logError(message);
-    else if (level == "warning") logWarning(message);
-    else logInfo(message);
+    if (level == "error")
+        logError(message);
+    else if (level == "warning")
+        logWarning(message);
+    else
+        logInfo(message);
 }
 
 void SceneSwitch::start() { invoke("Switchnow", delay); }
@@ -19,11 +22,15 @@ void SceneSwitch::Switchnow() {
         return;
     }
     if (async) {
-        if (scene.empty()) SceneLoader::loadSceneAsync(buildIndex);
-        else SceneLoader::loadSceneAsync(scene);
+        if (scene.empty())
+            SceneLoader::loadSceneAsync(buildIndex);
+        else
+            SceneLoader::loadSceneAsync(scene);
     } else {
-        if (scene.empty()) SceneLoader::loadScene(buildIndex);
-        else SceneLoader::loadScene(scene);
+        if (scene.empty())
+            SceneLoader::loadScene(buildIndex);
+        else
+            SceneLoader::loadScene(scene);
     }
 }
 

@@ -99,7 +99,8 @@ bool SceneManager::resolve(std::string_view name, Target& out) const {
     std::string file = "scenes/" + std::string(name) + ".json";
     if (name.empty() || name.find("..") != std::string_view::npos ||
         !std::filesystem::exists(assets::resolve(file), ec)) {
-        logError("load scene \"", name, "\": not in the build list and no ", file, " under the content roots; nothing loaded");
+        logError("load scene \"", name, "\": not in the build list and no ", file,
+                 " under the content roots; nothing loaded");
         return false;
     }
     out = {std::string(name), file, -1};

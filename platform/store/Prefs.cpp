@@ -103,10 +103,11 @@ bool openAt(Store& s, const std::string& path, std::string& err) {
         }
     };
     prep("SELECT int_value, string_value, type FROM prefs WHERE key = ?1;", &s.get);
-    prep("INSERT INTO prefs (key, int_value, string_value, type) VALUES (?1, ?2, ?3, ?4)"
-         " ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value,"
-         " string_value = excluded.string_value, type = excluded.type;",
-         &s.put);
+    prep(
+        "INSERT INTO prefs (key, int_value, string_value, type) VALUES (?1, ?2, ?3, ?4)"
+        " ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value,"
+        " string_value = excluded.string_value, type = excluded.type;",
+        &s.put);
     prep("DELETE FROM prefs WHERE key = ?1;", &s.del);
     prep("DELETE FROM prefs;", &s.delAll);
     prep("SELECT 1 FROM prefs WHERE key = ?1;", &s.has);
@@ -117,7 +118,8 @@ bool openAt(Store& s, const std::string& path, std::string& err) {
 void openInMemory(Store& s) {
     std::string err;
     s.file.clear();
-    if (!openAt(s, ":memory:", err)) logError("preference store: even the in-memory store failed (", err, "); nothing will be kept");
+    if (!openAt(s, ":memory:", err))
+        logError("preference store: even the in-memory store failed (", err, "); nothing will be kept");
 }
 
 bool ensureOpen() {
@@ -132,8 +134,7 @@ void bindKey(sqlite3_stmt* st, std::string_view key) {
 // A single statement outside BEGIN is its own committed transaction.
 void runWrite(sqlite3_stmt* st, std::string_view key) {
     int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        logError("preference store: writing \"", key, "\" failed: ", sqlite3_errmsg(g_store.db));
+    if (rc != SQLITE_DONE) logError("preference store: writing \"", key, "\" failed: ", sqlite3_errmsg(g_store.db));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
 }

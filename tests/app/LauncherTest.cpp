@@ -101,7 +101,8 @@ TEST(Launcher, ScriptReadsAndPressesTheUserInterface) {
     LaunchResult bad = launch({"--headless", "--scene", data("UiProbe.json"), "--script", data("uifail.script")});
     EXPECT_EQ(bad.status, 1) << bad.output;
     for (const char* m : {"uifail.script:1: at 0.1 expect text Label \"KILLS 2\": saw \"KILLS 1\"",
-                          "uifail.script:2: expect fill Bar 0.75: saw 0.5", "uifail.script:3: expect text Bar \"anything\": it has no Text",
+                          "uifail.script:2: expect fill Bar 0.75: saw 0.5",
+                          "uifail.script:3: expect text Bar \"anything\": it has no Text",
                           "uifail.script:4: press Hidden: no object named \"Hidden\""})
         EXPECT_NE(bad.output.find(m), std::string::npos) << "missing: " << m << "\n" << bad.output;
 }

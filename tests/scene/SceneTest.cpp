@@ -145,14 +145,17 @@ TEST_F(SceneTest, LoadSetsHeaderFieldsAndReferencesBeforeAnyAwakeThenEnables) {
     EXPECT_NEAR(gun->transform().position().y, 2 + 2, 1e-5);  // parent scale 2
 
     EXPECT_FALSE(world->findIncludingInactive("Sleeper")->activeSelf());
-    EXPECT_EQ(journal(), (std::vector<std::string>{"p.awake", "gun.awake", "e.awake", "p.enable", "gun.enable",
-                                                   "e.enable"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"p.awake", "gun.awake", "e.awake", "p.enable", "gun.enable", "e.enable"}));
 }
 
 TEST_F(SceneTest, SnippetsBuildIntoTheCurrentSceneOrLoadAsOne) {
-    ASSERT_TRUE(sm->loadSceneNowFromText("Snip", R"({"objects": [{"name": "S", "components": [{"type": "Probe", "label": "s"}]}]})"));
+    ASSERT_TRUE(sm->loadSceneNowFromText(
+        "Snip", R"({"objects": [{"name": "S", "components": [{"type": "Probe", "label": "s"}]}]})"));
     EXPECT_EQ(sm->activeSceneName(), "Snip");
-    auto roots = scene::build(*world, R"({"name": "Extra", "components": [{"type": "Probe", "label": "x", "target": {"ref": "self"}}], "id": "self"})");
+    auto roots = scene::build(
+        *world,
+        R"({"name": "Extra", "components": [{"type": "Probe", "label": "x", "target": {"ref": "self"}}], "id": "self"})");
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots[0]->getComponent<Probe>()->target, roots[0]);
     EXPECT_TRUE(roots[0]->activeInHierarchy());
@@ -278,16 +281,24 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
         {R"({"objects": [{"name": "X",)", {"syntax error", "line 1"}},
         {"{\"objects\": [\n{\"name\": \"X\" \"tag\": 1}]}", {"syntax error", "line 2"}},
         {R"([1, 2])", {"JSON object"}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", {"\"X\"", "unknown component class \"Nope\""}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "hpp": 3}]}]})", {"\"X\"", "Probe", "unknown field \"hpp\""}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "hp": "many"}]}]})", {"\"X\"", "field \"hp\"", "string"}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "list": [1, "b"]}]}]})", {"field \"list\"", "item 1"}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "target": {"ref": "ghost"}}]}]})", {"\"X\"", "field \"target\"", "dangling", "ghost"}},
-        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "target": "Y"}]}]})", {"field \"target\"", "reference"}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+         {"\"X\"", "unknown component class \"Nope\""}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "hpp": 3}]}]})",
+         {"\"X\"", "Probe", "unknown field \"hpp\""}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "hp": "many"}]}]})",
+         {"\"X\"", "field \"hp\"", "string"}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "list": [1, "b"]}]}]})",
+         {"field \"list\"", "item 1"}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "target": {"ref": "ghost"}}]}]})",
+         {"\"X\"", "field \"target\"", "dangling", "ghost"}},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "target": "Y"}]}]})",
+         {"field \"target\"", "reference"}},
         {R"({"objects": [{"id": "y", "name": "Y", "components": [{"type": "Other"}]},
-                         {"name": "X", "components": [{"type": "Probe", "buddy": {"ref": "y"}}]}]})", {"field \"buddy\"", "has no Probe"}},
+                         {"name": "X", "components": [{"type": "Probe", "buddy": {"ref": "y"}}]}]})",
+         {"field \"buddy\"", "has no Probe"}},
         {R"({"objects": [{"id": "y", "name": "Y", "components": [{"type": "Other"}]},
-                         {"name": "X", "components": [{"type": "Probe", "buddy": {"ref": "y", "component": "Other"}}]}]})", {"field \"buddy\"", "Other"}},
+                         {"name": "X", "components": [{"type": "Probe", "buddy": {"ref": "y", "component": "Other"}}]}]})",
+         {"field \"buddy\"", "Other"}},
         {R"({"objects": [{"name": "X", "positon": [1, 2, 3]}]})", {"unknown key \"positon\""}},
         {R"({"objects": [{"name": "X", "position": [1, 2]}]})", {"\"position\""}},
         {R"({"objects": [{"name": "X", "layer": 40}]})", {"\"layer\""}},
@@ -296,9 +307,12 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
         {R"({"objects": [{"name": "X", "components": [{"hp": 3}]}]})", {"\"X\"", "\"type\""}},
         {R"({"objects": [{"name": "X", "children": [7]}]})", {"child of \"X\""}},
         {R"({"objects": [{"prefab": "resources/Missing"}]})", {"resources/Missing.json"}},
-        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Other": {"a": 1}}}]})", {"\"Crate\"", "Other", "has none"}},
-        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Lid": {"active": false}}}]})", {"\"Lid\"", "matches no child"}},
-        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Probe": {"hp": "x"}}}]})", {"\"Crate\"", "field \"hp\""}},
+        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Other": {"a": 1}}}]})",
+         {"\"Crate\"", "Other", "has none"}},
+        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Lid": {"active": false}}}]})",
+         {"\"Lid\"", "matches no child"}},
+        {R"({"objects": [{"prefab": "resources/Crate", "overrides": {"Probe": {"hp": "x"}}}]})",
+         {"\"Crate\"", "field \"hp\""}},
         {R"({"objects": [{"prefab": "resources/Crate", "colour": 1}]})", {"unknown key \"colour\""}},
     };
     ASSERT_TRUE(sm->loadSceneNow("First"));
@@ -314,7 +328,8 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
             ASSERT_EQ(log.count(LogLevel::Error), 1);
             const std::string& line = log.entries().back().text;
             EXPECT_NE(line.find(name + ".json"), std::string::npos) << line;
-            for (const char* m : c.mentions) EXPECT_NE(line.find(m), std::string::npos) << "missing " << m << " in: " << line;
+            for (const char* m : c.mentions)
+                EXPECT_NE(line.find(m), std::string::npos) << "missing " << m << " in: " << line;
         }
         EXPECT_EQ(sm->activeSceneName(), "First");
         EXPECT_TRUE(world->find("A"));

@@ -136,8 +136,10 @@ TEST_F(PrefsTest, DefaultFolderFollowsXdgDataHomeThenHome) {
     EXPECT_TRUE(prefs::open());
     EXPECT_EQ(prefs::folder(), (dir / "home" / ".local" / "share" / "ridgeline").string());
     prefs::close();
-    if (savedXdg.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    if (savedXdg.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
 }
 
