@@ -95,6 +95,18 @@ Mat4 Mat4::inverse() const {
     return out;
 }
 
+Bounds Bounds::transformed(const Mat4& m) const {
+    Vec3 c = m.transformPoint(center);
+    Vec3 e;
+    // Sum of absolute axis contributions: the box around the rotated box.
+    for (int r = 0; r < 3; ++r) {
+        float s = 0;
+        for (int k = 0; k < 3; ++k) s += std::fabs(m.m[k * 4 + r]) * extents[k];
+        e[r] = s;
+    }
+    return {c, e};
+}
+
 float moveToward(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);

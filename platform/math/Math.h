@@ -132,6 +132,21 @@ struct Mat4 {
     Mat4 inverse() const;
 };
 
+/// Axis-aligned box: centre and half size.
+struct Bounds {
+    Vec3 center;
+    Vec3 extents;  ///< half the size
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.0f; }
+    bool contains(Vec3 p) const {
+        Vec3 a = min(), b = max();
+        return p.x >= a.x && p.x <= b.x && p.y >= a.y && p.y <= b.y && p.z >= a.z && p.z <= b.z;
+    }
+    /// The box around this one after a transform.
+    Bounds transformed(const Mat4& m) const;
+};
+
 // ---- scalar helpers ----
 inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }

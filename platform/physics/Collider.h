@@ -32,17 +32,6 @@ struct PhysicsLink {
 }  // namespace detail
 
 /// Axis-aligned box in world space.
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;  ///< half the size
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-    bool contains(Vec3 p) const {
-        Vec3 a = min(), b = max();
-        return p.x >= a.x && p.x <= b.x && p.y >= a.y && p.y <= b.y && p.z >= a.z && p.z <= b.z;
-    }
-};
 
 /// What a collision-enter hook hears about the other side.
 struct Collision {

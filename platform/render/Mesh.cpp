@@ -8,18 +8,6 @@
 
 namespace rl {
 
-Bounds Bounds::transformed(const Mat4& m) const {
-    Vec3 c = m.transformPoint(center);
-    Vec3 e;
-    // Sum of absolute axis contributions: the box around the rotated box.
-    for (int r = 0; r < 3; ++r) {
-        float s = 0;
-        for (int k = 0; k < 3; ++k) s += std::fabs(m.m[k * 4 + r]) * extents[k];
-        e[r] = s;
-    }
-    return {c, e};
-}
-
 Mesh::Mesh() = default;
 Mesh::~Mesh() = default;
 

@@ -11,15 +11,6 @@
 
 namespace rl {
 
-/// Axis-aligned box: centre and half size.
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    /// The box around this one after a transform.
-    Bounds transformed(const Mat4& m) const;
-};
 
 class Mesh : public Asset {
 public:
