@@ -95,12 +95,26 @@ bool Animation::play() {
     return play(clipName(*clip));
 }
 
+bool Animation::crossFade(const std::string& name, float seconds) {
+    AnimationState* s = state(name);
+    if (!s || seconds <= 0 || !isPlaying()) return play(name);
+    m_fadeTo = int(s - m_states.data());
+    m_fadeElapsed = 0;
+    m_fadeLength = seconds;
+    if (!s->enabled) {
+        s->enabled = true;
+        if (s->speed < 0 && s->time <= 0) s->time = s->length();
+    }
+    return true;
+}
+
 bool Animation::play(const std::string& name) {
     AnimationState* s = state(name);
     if (!s) {
         logWarning("Animation on \"", gameObject()->name(), "\": no clip \"", name, "\"; add it to clips");
         return false;
     }
+    m_fadeTo = -1;
     for (auto& o : m_states)
         if (&o != s && o.enabled) {
             o.enabled = false;
@@ -121,6 +135,7 @@ bool Animation::playFromStart(const std::string& name) {
 
 void Animation::stop() {
     ensureStates();
+    m_fadeTo = -1;
     for (auto& s : m_states) {
         s.enabled = false;
         s.time = 0;
@@ -159,7 +174,7 @@ WrapMode Animation::effectiveWrap(const AnimationState& s) const {
     return s.clip && s.clip->loop() ? WrapMode::Loop : WrapMode::Once;
 }
 
-void Animation::poseAt(AnimationState& s) {
+void Animation::poseAt(AnimationState& s, float weight) {
     if (!s.clip || !gameObject()) return;
     const float len = s.length();
     float t = s.time;
@@ -177,7 +192,7 @@ void Animation::poseAt(AnimationState& s) {
             t = clamp(t, 0.0f, len);
             break;
     }
-    s.binding.apply(*s.clip, transform(), t, false);
+    s.binding.apply(*s.clip, transform(), t, false, weight);
 }
 
 void Animation::sample() {
@@ -189,7 +204,28 @@ void Animation::sample() {
 void Animation::step(float dt) {
     ensureStates();
     m_events.clear();
-    for (auto& s : m_states) {
+    float fadeWeight = 1;
+    if (m_fadeTo >= 0) {
+        m_fadeElapsed += dt;
+        fadeWeight = m_fadeLength > 0 ? clamp01(m_fadeElapsed / m_fadeLength) : 1.0f;
+        if (fadeWeight >= 1 || m_fadeTo >= int(m_states.size()) || !m_states[m_fadeTo].enabled) {
+            for (int i = 0; i < int(m_states.size()); ++i)
+                if (i != m_fadeTo) {
+                    m_states[i].enabled = false;
+                    m_states[i].time = 0;
+                }
+            m_fadeTo = -1;
+            fadeWeight = 1;
+        }
+    }
+    // The clips fading out pose first; the one fading in blends over them.
+    const int n = int(m_states.size());
+    for (int k = 0; k <= n; ++k) {
+        const bool fadeIn = k == n;
+        if (fadeIn && m_fadeTo < 0) break;
+        if (!fadeIn && k == m_fadeTo) continue;
+        AnimationState& s = m_states[fadeIn ? m_fadeTo : k];
+        const float weight = fadeIn ? fadeWeight : 1.0f;
         if (!s.enabled || !s.clip) continue;
         const float len = s.length();
         const float t0 = s.time;
@@ -201,13 +237,13 @@ void Animation::step(float dt) {
         const bool ended = s.speed >= 0 ? s.time >= len : s.time <= 0;
         if (mode == WrapMode::Once && ended) {
             s.time = s.speed >= 0 ? len : 0;
-            poseAt(s);  // the last frame stays posed
+            poseAt(s, weight);  // the last frame stays posed
             s.enabled = false;
             s.time = 0;
             continue;
         }
         if (mode == WrapMode::ClampForever) s.time = clamp(s.time, 0.0f, len);
-        poseAt(s);
+        poseAt(s, weight);
     }
     if (m_events.empty() || !gameObject()) return;
     Handle self = handle();

@@ -76,6 +76,8 @@ public:
     void Play(std::string name) { play(name); }
     /// Plays from the start even when already playing.
     bool playFromStart(const std::string& name);
+    /// Fades to a clip over `seconds` while the others fade out and then stop.
+    bool crossFade(const std::string& name, float seconds = 0.3f);
     /// Stops every clip and rewinds them.
     void stop();
     void stop(const std::string& name);
@@ -99,10 +101,12 @@ public:
 private:
     void ensureStates() const;
     WrapMode effectiveWrap(const AnimationState& s) const;
-    void poseAt(AnimationState& s);
+    void poseAt(AnimationState& s, float weight = 1);
 
     mutable std::vector<AnimationState> m_states;
     std::vector<const AnimationEvent*> m_events;
+    int m_fadeTo = -1;  // state index being faded in
+    float m_fadeElapsed = 0, m_fadeLength = 0;
 };
 
 }  // namespace rl

@@ -272,18 +272,20 @@ void ClipBinding::bind(const AnimationClip& clip, Transform& root) {
     for (const PropertyCurve& c : clip.properties()) m_props.push_back(findProperty(root, c));
 }
 
-void ClipBinding::apply(const AnimationClip& clip, Transform& root, float time, bool loop) {
+void ClipBinding::apply(const AnimationClip& clip, Transform& root, float time, bool loop, float weight) {
     bind(clip, root);
     const float t = clip.localTime(time, loop);
+    const bool full = weight >= 1;
     for (std::size_t i = 0; i < m_bones.size(); ++i) {
         GameObject* o = m_bones[i].get();
         if (!o) continue;
         BoneSample s = clip.sample(i, t);
         Transform& b = o->transform();
-        if (s.hasPosition) b.setLocalPosition(s.position);
-        if (s.hasRotation) b.setLocalRotation(s.rotation);
-        if (s.hasScale) b.setLocalScale(s.scale);
+        if (s.hasPosition) b.setLocalPosition(full ? s.position : lerpUnclamped(b.localPosition(), s.position, weight));
+        if (s.hasRotation) b.setLocalRotation(full ? s.rotation : lerp(b.localRotation(), s.rotation, weight));
+        if (s.hasScale) b.setLocalScale(full ? s.scale : lerpUnclamped(b.localScale(), s.scale, weight));
     }
+    if (!full && weight < 0.5f) return;  // fields and flags switch half-way through a fade
     for (std::size_t i = 0; i < m_props.size(); ++i) {
         float v[4];
         clip.sampleProperty(i, t, v);

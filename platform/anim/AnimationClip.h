@@ -182,7 +182,9 @@ private:
 class ClipBinding {
 public:
     /// Writes the clip's pose at playback time `time` to the bones.
-    void apply(const AnimationClip& clip, Transform& root, float time, bool loop);
+    /// With `weight` < 1 each value moves only that far from the bone's current one
+    /// (a cross-fade over whatever was posed before).
+    void apply(const AnimationClip& clip, Transform& root, float time, bool loop, float weight = 1);
 
 private:
     const AnimationClip* m_clip = nullptr;

@@ -285,6 +285,23 @@ TEST_F(Anim, LegacyPlayerLoopsWrapsAndStopsOnce) {
     EXPECT_FALSE(p->isPlaying());
 }
 
+TEST_F(Anim, LegacyCrossFadeBlendsThenStopsTheOldClip) {
+    Animation* p = body->addComponent<Animation>();
+    p->addClip(ramp("low", 1, true, 0, 0));
+    p->addClip(ramp("high", 1, true, 2, 2));
+    p->play("low");
+    run(1);
+    ASSERT_TRUE(p->crossFade("high", 0.4f));
+    run(2);
+    EXPECT_NEAR(spine().y, 1, 1e-4f) << "half-way";
+    EXPECT_TRUE(p->isPlaying("low"));
+    EXPECT_TRUE(p->isPlaying("high"));
+    run(2);
+    EXPECT_NEAR(spine().y, 2, 1e-4f);
+    EXPECT_FALSE(p->isPlaying("low"));
+    EXPECT_TRUE(p->isPlaying("high"));
+}
+
 TEST_F(Anim, LegacyPlayerPlaysItsDefaultClipAutomatically) {
     GameObject* gun = world.createObject("gun");
     gun->setActive(false);
