@@ -1,5 +1,7 @@
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -244,6 +246,21 @@ struct Batch2D {
     Rect clip;
     std::uint32_t first, count;
 };
+
+// Keeps the GL driver's libraries loaded until the process ends. Mesa unloads them
+// in its exit handler otherwise, and leak reports from inside them then carry no
+// library name that a suppression list could match.
+void pinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* n = info->dlpi_name;
+            if (n && (std::strstr(n, "/dri/") || std::strstr(n, "libgallium") || std::strstr(n, "libEGL_mesa") ||
+                      std::strstr(n, "libGLX_mesa") || std::strstr(n, "libLLVM")))
+                dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 }  // namespace
 
 bool glAlive() { return g_glAlive; }
@@ -477,6 +494,7 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
         return;
     }
     SDL_GL_MakeCurrent(I.window, I.context);
+    pinDriverLibraries();
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     m_headless = false;
     g_glAlive = true;
@@ -547,7 +565,8 @@ RenderSystem::~RenderSystem() {
         g_glAlive = false;
         SDL_GL_DeleteContext(I.context);
         SDL_DestroyWindow(I.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL video stays up for the process: quitting it unloads the GL driver, and
+        // the next world's window would pay the driver's start-up again.
     }
     if (g_system == this) g_system = nullptr;
 }
