@@ -182,13 +182,31 @@ template <> struct FieldOps<GameObject*> {
     static void remap(GameObject*& p, const RefRemapper& m) { p = m.map(p); }
 };
 
+/// A transform field names its object: {"ref": "objectId"}.
+template <> struct FieldOps<Transform*> {
+    static constexpr bool isReference = true;
+    static bool set(Transform*& out, const Value& v, FieldResolver& r, std::string& err) {
+        if (v.isNull()) { out = nullptr; return true; }
+        GameObject* o = r.resolveObject(v, err);
+        out = o ? &o->transform() : nullptr;
+        return err.empty();
+    }
+    static void remap(Transform*& p, const RefRemapper& m) {
+        if (!p) return;
+        GameObject* o = m.map(p->gameObject());
+        p = o ? &o->transform() : nullptr;
+    }
+};
+
 template <class T>
     requires std::is_base_of_v<Component, T>
 struct FieldOps<T*> {
     static constexpr bool isReference = true;
     static bool set(T*& out, const Value& v, FieldResolver& r, std::string& err) {
         if (v.isNull()) { out = nullptr; return true; }
-        Component* c = r.resolveComponent(v, T::staticClass(), err);
+        const ClassInfo* cls = nullptr;
+        if constexpr (!std::is_same_v<T, Component>) cls = T::staticClass();
+        Component* c = r.resolveComponent(v, cls, err);
         if (!err.empty()) return false;
         out = dynamic_cast<T*>(c);
         if (c && !out) { err = "referenced component has the wrong class"; return false; }
