@@ -10,6 +10,13 @@
 #include "mission/Setplayerposition.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Registry.h"
+#include "player/CameraController.h"
+#include "player/CameraControllesAssaults.h"
+#include "player/CameraRenderingScript.h"
+#include "player/Camrotate.h"
+#include "player/Virtualjoystick.h"
+#include "player/ZoomScript.h"
+#include "player/playercontroller.h"
 #include "services/AD_Wrapper.h"
 
 namespace rl::game {
@@ -27,6 +34,13 @@ void registerClasses() {
     rl::registerClass<Loadinganim>();
     rl::registerClass<AD_Wrapper>();
     rl::registerClass<ImageFillController>();
+    rl::registerClass<playercontroller>();
+    rl::registerClass<Virtualjoystick>();
+    rl::registerClass<CameraControllesAssaults>();
+    rl::registerClass<CameraController>();
+    rl::registerClass<ZoomScript>();
+    rl::registerClass<Camrotate>();
+    rl::registerClass<CameraRenderingScript>();
 }
 
 }  // namespace rl::game

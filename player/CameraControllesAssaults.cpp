@@ -1,0 +1,161 @@
+#include "player/CameraControllesAssaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mission/GameVar.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "player/TutorialLink.h"
+#include "player/ZoomScript.h"
+
+#if __has_include("mission/Checkslidervalue.h")
+#include "mission/Checkslidervalue.h"
+static int sensitivityIndex() { return Checkslidervalue::Sensitivityvalue; }
+#else
+// The settings slider is not part of the build yet: the fresh-install index.
+static int sensitivityIndex() { return 5; }
+#endif
+
+rl::Ref<CameraControllesAssaults> CameraControllesAssaults::myScript;
+float CameraControllesAssaults::_targetFieldOfView = 60;
+float CameraControllesAssaults::speed = 20;
+
+void CameraControllesAssaults::bind(rl::ClassBuilder<CameraControllesAssaults>& b) {
+    b.field("_minXAngle", &CameraControllesAssaults::_minXAngle)
+        .field("_maxXAngle", &CameraControllesAssaults::_maxXAngle)
+        .field("_minYAngle", &CameraControllesAssaults::_minYAngle)
+        .field("_maxYAngle", &CameraControllesAssaults::_maxYAngle)
+        .field("FinalRotWithLerp", &CameraControllesAssaults::FinalRotWithLerp)
+        .field("extraXVal", &CameraControllesAssaults::extraXVal)
+        .field("extraYVal", &CameraControllesAssaults::extraYVal)
+        .field("_targetZoomVal", &CameraControllesAssaults::_targetZoomVal)
+        .field("_Raycaster", &CameraControllesAssaults::_Raycaster)
+        .field("_Eventsystemref", &CameraControllesAssaults::_Eventsystemref)
+        .field("Sensitivityvalues", &CameraControllesAssaults::Sensitivityvalues)
+        .field("rotationX", &CameraControllesAssaults::rotationX)
+        .field("rotationY", &CameraControllesAssaults::rotationY);
+    b.method("ZoomCamera", &CameraControllesAssaults::ZoomCamera)
+        .method("ExtraZoom", &CameraControllesAssaults::ExtraZoom)
+        .method("ButtonEventDown", &CameraControllesAssaults::ButtonEventDown);
+}
+
+void CameraControllesAssaults::awake() { myScript = this; }
+
+void CameraControllesAssaults::onDestroy() {
+    if (myScript.get() == this) myScript = nullptr;
+}
+
+void CameraControllesAssaults::start() {
+    Ignorenow = false;
+    transform().setLocalEulerAngles({extraXVal - rotationY, rotationX + extraYVal, 0});
+    _targetFieldOfView = 60;
+    speed = 20;
+    _targetCamera = getComponent<rl::Camera>();
+    rl::Input::multiTouchEnabled = true;
+    if (!_Eventsystemref) _Eventsystemref = rl::EventSystem::current();
+    rotationY = 0;
+    rotationX = 15;
+    if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
+}
+
+void CameraControllesAssaults::SetFieldOfView(float dt) {
+    if (!_targetCamera) return;
+    float& fov = _targetCamera->fieldOfView;
+    if (fov == _targetFieldOfView) return;
+    if (fov > _targetFieldOfView + 1) fov -= dt * speed;
+    else if (fov < _targetFieldOfView - 1) fov += dt * speed;
+    else fov = _targetFieldOfView;
+}
+
+int CameraControllesAssaults::sensitivity() {
+    if (Sensitivityvalues.empty()) return 100;
+    const int idx = sensitivityIndex();
+    const int last = int(Sensitivityvalues.size()) - 1;
+    if (idx < 0 || idx > last) {
+        if (m_badSensitivityLogged != idx) {
+            rl::logError("CameraControllesAssaults: sensitivity index ", idx, " is outside Sensitivityvalues (0..", last,
+                         "); using the nearest end. Keep the sensitivity slider's range within the table");
+            m_badSensitivityLogged = idx;
+        }
+        return Sensitivityvalues[std::size_t(std::clamp(idx, 0, last))];
+    }
+    return Sensitivityvalues[std::size_t(idx)];
+}
+
+static bool namedJoystick(const rl::GameObject* o) { return o && o->name().find("Joystick") != std::string::npos; }
+
+void CameraControllesAssaults::fixedUpdate() {
+    if (rl::Time::timeScale() == 0 || Ignorenow) return;
+    const float dt = rl::Time::deltaTime();
+    SetFieldOfView(dt);
+
+    const float f = _targetFieldOfView;
+    const int n = rl::Input::touchCount();
+    const float s = float(sensitivity());
+    rl::Component* tut = _Tutorialref.get();
+    for (int i = 0; i < n; ++i) {
+        const rl::Touch t = rl::Input::touch(i);
+        if (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary || t.phase == rl::TouchPhase::Moved) {
+            const std::vector<rl::GameObject*> hits =
+                _Raycaster ? _Raycaster->raycast(t.position) : rl::ui::raycastAll(t.position);
+            if (std::any_of(hits.begin(), hits.end(), namedJoystick)) Ignorevalue = i;
+        }
+        const rl::Vec2 d = t.deltaPosition;
+        if (i != Ignorevalue) {
+            const rl::Vec2 screen = rl::ui::screenSize();
+            screenSize = std::max(screen.x, screen.y);
+            if (screenSize > 0) {
+                touchDeltaPosition = d;
+                touchDeltaPercentage = d / screenSize;
+                const float k = (f / 40) * (float(n) / 1.15f) * s;
+                rotationX += d.x / screenSize * k;
+                rotationY += d.y / screenSize * k;
+            }
+        } else if (Ignorevalue != -1 && (t.phase == rl::TouchPhase::Ended || t.phase == rl::TouchPhase::Canceled)) {
+            Ignorevalue = -1;
+        }
+        rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
+
+        if (tut && tutoriallink::count(tut) == 0) {
+            if (t.phase == rl::TouchPhase::Began) {
+                Firstposition = d;
+            } else if (t.phase == rl::TouchPhase::Moved) {
+                checkmagnitude = d - Firstposition;
+                if (checkmagnitude.length() > 10) {
+                    tutoriallink::setCount(tut, 1);
+                    tutoriallink::enableTexts(tut, 1);
+                }
+            }
+        }
+    }
+
+    const float now = float(rl::Time::time());
+    extraXVal = std::sin(now) / 100;
+    extraYVal = std::cos(now) / 100;
+    const float a = rl::clamp01(4 * dt);
+    FinalRotWithLerp.x += (rotationX - FinalRotWithLerp.x) * a;
+    FinalRotWithLerp.y += (rotationY - FinalRotWithLerp.y) * a;
+    FinalRotWithLerp.z = 0;
+
+    if (GameVar::GameControlles == 3 || GameVar::GameControlles == 1)
+        transform().setLocalEulerAngles({extraXVal - FinalRotWithLerp.y, FinalRotWithLerp.x + extraYVal, 0});
+}
+
+static float zoomOffset() {
+    ZoomScript* z = ZoomScript::myScript.get();
+    return z ? float(z->ZoomValue) : 0.0f;
+}
+
+void CameraControllesAssaults::ZoomCamera() {
+    zoomMode = !zoomMode;
+    _targetFieldOfView = zoomMode ? float(_targetZoomVal) - zoomOffset() : 40.0f;
+}
+
+void CameraControllesAssaults::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - zoomOffset(); }
+
+void CameraControllesAssaults::ButtonEventDown(int) {}

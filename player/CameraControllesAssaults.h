@@ -1,0 +1,67 @@
+#pragma once
+// The mission camera's look controller: a drag anywhere on the screen, except a
+// drag that starts on the joystick, turns the camera. The turn is scaled by the
+// zoom (field of view), the sensitivity chosen in the settings and the number
+// of fingers down; the camera follows the target angles smoothly with a faint
+// idle wobble. Runs in physics steps, so a paused game freezes it.
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+#include "platform/math/Math.h"
+
+namespace rl {
+class Camera;
+class EventSystem;
+class GraphicRaycaster;
+}  // namespace rl
+
+class CameraControllesAssaults : public rl::Component {
+    RL_CLASS(CameraControllesAssaults, rl::Component)
+public:
+    static void bind(rl::ClassBuilder<CameraControllesAssaults>& b);
+
+    static rl::Ref<CameraControllesAssaults> myScript;
+
+    float _minXAngle = 0, _maxXAngle = 0;  ///< yaw limits, degrees (kept for the scene; yaw is free)
+    float _minYAngle = -30, _maxYAngle = 30;  ///< pitch limits, degrees, before the zoom's offset
+    rl::Camera* _targetCamera = nullptr;
+    /// Zoom target, degrees; the guns write it every frame.
+    static float _targetFieldOfView;
+    /// Field-of-view approach speed, degrees/s.
+    static float speed;
+    float rotationY = 0;   ///< target pitch accumulator, degrees (the camera pitches by -rotationY)
+    float rotationX = 15;  ///< target yaw accumulator, degrees
+    rl::Vec3 FinalRotWithLerp;  ///< smoothed (rotationX, rotationY, 0)
+    float extraXVal = 0, extraYVal = 0;  ///< idle wobble, degrees
+    bool zoomMode = false;
+    int _targetZoomVal = 20;  ///< zoomed field of view before the slider's offset, degrees
+    bool Ignorenow = false;   ///< when set the controller does nothing
+    rl::GraphicRaycaster* _Raycaster = nullptr;  ///< the HUD canvas's; null = every canvas
+    rl::EventSystem* _Eventsystemref = nullptr;
+    rl::Ref<rl::Component> _Tutorialref;
+    /// Look speed per sensitivity index 0..10.
+    std::vector<int> Sensitivityvalues{40, 60, 80, 100, 120, 130, 140, 150, 180, 200, 500};
+    float screenSize = 0;  ///< larger of the screen's width and height, pixels
+    rl::Vec2 touchDeltaPosition, touchDeltaPercentage;
+    int Ignorevalue = -1;  ///< index of the touch that started on the joystick, -1 when none
+    rl::Vec2 Firstposition, checkmagnitude;
+
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+    void onDestroy() override;
+
+    /// Toggles the zoom between `_targetZoomVal` minus the slider's offset and 40.
+    void ZoomCamera();
+    void ExtraZoom();
+    void ButtonEventDown(int Pos);
+    /// Moves the camera's field of view toward the target at `speed` over `dt` seconds.
+    void SetFieldOfView(float dt);
+    /// The look speed of the current sensitivity setting (an index past the table
+    /// logs one error line and uses the nearest end).
+    int sensitivity();
+
+private:
+    int m_badSensitivityLogged = -1000;
+};

@@ -1,0 +1,78 @@
+#include "player/Virtualjoystick.h"
+
+#include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "player/TutorialLink.h"
+
+bool Virtualjoystick::isJoystickmoving = false;
+int Virtualjoystick::Fingerid = -1;
+int Virtualjoystick::Fingerid1 = -1;
+
+void Virtualjoystick::bind(rl::ClassBuilder<Virtualjoystick>& b) {
+    b.field("Joystickimage", &Virtualjoystick::Joystickimage).field("_Tutorialref", &Virtualjoystick::_Tutorialref);
+    b.method("StoreFingerId", &Virtualjoystick::StoreFingerId);
+}
+
+static int lastTouchFinger() {
+    const int n = rl::Input::touchCount();
+    return n > 0 ? rl::Input::touch(n - 1).fingerId : -1;
+}
+
+float Virtualjoystick::Horizontal() const {
+    return inputvector.x != 0 ? inputvector.x : rl::Input::getAxis("Horizontal");
+}
+
+float Virtualjoystick::Vertical() const {
+    return inputvector.z != 0 ? inputvector.z : rl::Input::getAxis("Vertical");
+}
+
+void Virtualjoystick::StoreFingerId() { Fingerid = lastTouchFinger(); }
+void Virtualjoystick::StoreFingerId1() { Fingerid1 = lastTouchFinger(); }
+
+void Virtualjoystick::start() {
+    Bgimage = getComponent<rl::Image>();
+    if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
+}
+
+void Virtualjoystick::centreKnob() {
+    if (Joystickimage)
+        if (rl::RectTransform* k = Joystickimage->rectTransform()) k->setAnchoredPosition({0, 0});
+}
+
+void Virtualjoystick::onPointerDown(const rl::PointerEvent& e) {
+    onDrag(e);
+    isJoystickmoving = true;
+    StoreFingerId();
+    if (rl::Component* t = _Tutorialref.get(); t && tutoriallink::count(t) == 1) t->invoke("Enableshootnow", 3);
+}
+
+void Virtualjoystick::onDrag(const rl::PointerEvent& e) {
+    if (rl::Component* t = _Tutorialref.get(); t && tutoriallink::joystickDisabled(t)) {
+        inputvector = rl::Vec3::zero();
+        centreKnob();
+        return;
+    }
+    if (!Bgimage) Bgimage = getComponent<rl::Image>();
+    rl::RectTransform* bg = Bgimage ? Bgimage->rectTransform() : getComponent<rl::RectTransform>();
+    if (!bg) return;
+    rl::Vec2 q;
+    if (!rl::ui::screenPointToLocalPointInRectangle(bg, e.position, q)) return;
+    const rl::Rect r = bg->rect();
+    if (r.width <= 0 || r.height <= 0) return;
+    q.x /= r.width;
+    q.y /= r.height;
+    // With the pivot at the bottom-right corner, q spans [-1, 0] x [0, 1]; this maps it onto [-1, 1]^2.
+    inputvector = {2 * q.x + 1, 0, 2 * q.y - 1};
+    if (inputvector.length() > 1) inputvector = inputvector.normalized();
+    if (Joystickimage)
+        if (rl::RectTransform* k = Joystickimage->rectTransform())
+            k->setAnchoredPosition({inputvector.x * r.width / 2, inputvector.z * r.height / 2});
+}
+
+void Virtualjoystick::onPointerUp(const rl::PointerEvent&) {
+    inputvector = rl::Vec3::zero();
+    centreKnob();
+    isJoystickmoving = false;
+    Fingerid = -1;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The player's body in a mission: walks with the joystick relative to where the
+// camera looks, jumps, falls, slows while crouched or shooting, plays footstep,
+// landing and hurt sounds, drives the weapon root's animator, keeps the
+// mini-map camera and map icon above the player, takes damage and reports
+// death, activates the chosen gun and starts the final-bullet sequence.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+#include "platform/math/Math.h"
+
+namespace rl {
+class Animator;
+class AudioClip;
+class AudioSource;
+class CharacterController;
+}  // namespace rl
+class UIcontrol;
+class Virtualjoystick;
+
+class playercontroller : public rl::Component {
+    RL_CLASS(playercontroller, rl::Component)
+public:
+    static void bind(rl::ClassBuilder<playercontroller>& b);
+
+    /// Hit points below which the blood overlay darkens: above the first is
+    /// level 1, above the second level 2, else level 3.
+    static constexpr float kBloodLevel1Above = 60;
+    static constexpr float kBloodLevel2Above = 30;
+    /// Ground speed while crouched or shooting, units/s.
+    static constexpr float kSlowSpeed = 4;
+    /// Height of the mini-map camera above the ground plane, units.
+    static constexpr float kMapCameraHeight = 70;
+
+    rl::GameObject* mycamera = nullptr;   ///< its yaw steers movement and the map
+    rl::GameObject* reference = nullptr;  ///< made at creation, unparented; holds only the camera's yaw
+    float jumpHeight = 2;       ///< upward speed of a jump, units/s
+    float jumpinterval = 1.5f;  ///< seconds of lock-out after a jump and while airborne
+    float nextjump = 1.2f;      ///< earliest game time of the next jump, s
+    float hitpoints = 100;      ///< the health bar shows hitpoints / 100
+    float stepinterval = 0;     ///< seconds between footsteps
+    float nextstep = 0.5f;      ///< game time of the next footstep, s
+    float gravity = 20;         ///< units/s^2
+    float speed = 4;            ///< current ground speed, units/s
+    float runspeed = 8;         ///< ground speed when neither crouched nor shooting, units/s
+    float dampTime = 2;         ///< damping of the animator's "speed", s
+    std::vector<std::shared_ptr<rl::AudioClip>> footSounds;
+    std::vector<std::shared_ptr<rl::AudioClip>> Jumpsounds;  ///< element 0 plays on landing
+    std::vector<std::shared_ptr<rl::AudioClip>> Hurtsounds;
+    rl::Vec3 forward{0, 0, 1};  ///< horizontal forward of the camera's yaw
+    rl::Vec3 moveDirection;     ///< velocity given to the mover; its y persists between steps
+    rl::Vec3 right;             ///< horizontal right of the camera's yaw
+    rl::GameObject* weaponRoot = nullptr;  ///< carries the animator with "grounded", "speed", "jump"
+    bool isenabled = true;
+    rl::AudioSource* myAudioSource = nullptr;    ///< footsteps
+    rl::AudioSource* Hurtsoundsource = nullptr;  ///< hurt and landing
+    bool mb_AutoMove = false;  ///< walk-in mode: the walk animation speeds up on the spot
+    Virtualjoystick* _Joystickinput = nullptr;
+
+    static rl::Ref<playercontroller> Obj;
+    bool Finalbulletnow = false;
+    bool IsDead = false;
+    rl::GameObject* Lookobj = nullptr;       ///< the point enemies aim at
+    rl::Animator* Playercamanim = nullptr;   ///< "Shake", "Crouchmode", "Normalmode"
+    rl::Ref<UIcontrol> _UIcontrolref;
+    std::vector<rl::GameObject*> Allguns;    ///< one per gun index
+    rl::GameObject* MapCamera = nullptr;
+    rl::GameObject* Mapset = nullptr;        ///< the player's icon on the mini-map
+    std::vector<int> WeaponDamagevalues;     ///< damage per gun index
+    int Assignweapondamagevalue = 0;         ///< damage of the chosen gun
+    rl::Animator* animator = nullptr;        ///< the weapon root's, fetched every physics step
+    rl::Vec3 targetDirection;
+    rl::CharacterController* controller = nullptr;
+    float hor = 0, ver = 0;
+    float _walkspeed = 6;  ///< animation speed of the walk-in mode
+    rl::GameObject* Finalset = nullptr;
+
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+    void lateUpdate() override;
+    void onDestroy() override;
+
+    /// Lowers health; hurt feedback; a death opens the resume offer or fails the mission.
+    void DamagePlayer(float damage);
+    /// Starts the final-bullet sequence once per mission.
+    void Enablefinalbulletnow();
+    /// The resume offer's revive: alive again with `hp` hit points.
+    void Revivenow(float hp);
+
+private:
+    void playFootstep();
+    UIcontrol* ui() const;
+    bool m_jumpShown = false;  // mirrors the animator's "jump" so landing works without one
+};
