@@ -617,10 +617,13 @@ void Animator::solveLimb(HumanBone upperB, HumanBone midB, HumanBone endB, const
         if (lab > kEpsilon && lbc > kEpsilon && lat > kEpsilon) {
             const Vec3 d = toT / lat;
             lat = clamp(lat, std::fabs(lab - lbc) + 1e-4f, lab + lbc - 1e-4f);
-            // Keep the elbow (knee) bending the way it bends now.
-            Vec3 bend = (b - a) - d * dot(b - a, d);
-            if (bend.sqrLength() < 1e-8f) bend = (c - a) - d * dot(c - a, d);
-            if (bend.sqrLength() < 1e-8f) bend = cross(d, std::fabs(d.y) < 0.9f ? Vec3::up() : Vec3::right());
+            // Keep the elbow (knee) bending the way it bends now: its offset from the
+            // current shoulder-hand line, turned square to the new line.
+            Vec3 ac = (c - a).normalized();
+            Vec3 bend = (b - a) - ac * dot(b - a, ac);
+            bend = bend - d * dot(bend, d);
+            if (bend.sqrLength() < 1e-10f) bend = (b - a) - d * dot(b - a, d);
+            if (bend.sqrLength() < 1e-10f) bend = cross(d, std::fabs(d.y) < 0.9f ? Vec3::up() : Vec3::right());
             bend = bend.normalized();
             const float x = (lab * lab - lbc * lbc + lat * lat) / (2 * lat);
             const float h = std::sqrt(std::max(0.0f, lab * lab - x * x));

@@ -64,6 +64,8 @@ struct Anim : ::testing::Test {
         upper = bone("LeftUpperArm", chest, {-0.2f, 0.1f, 0});
         lower = bone("LeftLowerArm", upper, {-0.3f, 0, 0.02f});
         hand = bone("LeftHand", lower, {-0.3f, 0, 0});
+        foot = bone("RightFoot", bone("RightLowerLeg", bone("RightUpperLeg", hips, {0.1f, 0, 0}), {0, -0.45f, 0.02f}),
+                    {0, -0.45f, 0});
     }
     Transform* bone(const char* name, Transform* parent, Vec3 local) {
         GameObject* o = world.createObject(name, parent);
@@ -90,7 +92,7 @@ struct Anim : ::testing::Test {
 
     World world;
     GameObject* body = nullptr;
-    Transform *hips, *chest, *head, *upper, *lower, *hand;
+    Transform *hips, *chest, *head, *upper, *lower, *hand, *foot;
 };
 
 }  // namespace
@@ -373,6 +375,20 @@ TEST_F(Anim, IKHandGoalPutsTheHandOnReachableGoalsAndChestOverrideApplies) {
     run(1);
     EXPECT_EQ(log.count(LogLevel::Warning, "onAnimatorIK"), 1);
     EXPECT_NEAR(angle(head->localRotation(), Quat::identity()), 0, 0.01f);
+}
+
+TEST_F(Anim, IKFootGoalPlantsTheFootOnAStep) {
+    auto c = std::make_shared<AnimatorController>();
+    c->addLayer("Base", 1, true).addState("Idle");
+    animatorWith(c);
+    const Vec3 step = foot->position() + Vec3{0, 0.25f, 0.1f};
+    body->addComponent<IKDriver>()->onIK = [&](Animator& an, int) {
+        an.setIKPositionWeight(AvatarIKGoal::RightFoot, 1);
+        an.setIKPosition(AvatarIKGoal::RightFoot, step);
+    };
+    run(2);
+    EXPECT_LE(distance(foot->position(), step), 0.01f);
+    EXPECT_GT(foot->parent()->position().z, 0.02f) << "the knee bends forward, the way it bent";
 }
 
 TEST_F(Anim, HumanBoneMapNamesTheBoneObjects) {
