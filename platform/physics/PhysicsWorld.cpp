@@ -751,8 +751,12 @@ void PhysicsWorld::Impl::syncToBullet() {
             }
             r->obj->setCollisionShape(r->shape);
         }
+        btVector3 mn0, mx0;
+        r->obj->getCollisionShape()->getAabb(r->obj->getWorldTransform(), mn0, mx0);
         r->obj->setWorldTransform(colliderPose(*r));
         world.updateSingleAabb(r->obj);
+        // Bodies asleep on a static collider that moved away must notice.
+        if (!r->attached && !r->controller && !r->trigger) wakeArea(mn0, mx0);
     }
     for (BodyRec* b : bodies) {
         const Transform& t = b->go->transform();
@@ -781,9 +785,13 @@ void PhysicsWorld::Impl::syncToBullet() {
         b->stamp = t.changeStamp();
         btTransform pose = objectPose(b->go) * btTransform(btQuaternion::getIdentity(), b->com);
         b->body->setWorldTransform(pose);
-        b->body->setInterpolationWorldTransform(pose);
+        // A kinematic body keeps its previous pose as the interpolation pose, so
+        // Bullet derives its velocity from the move and pushes what it meets.
+        if (!b->comp->isKinematic()) {
+            b->body->setInterpolationWorldTransform(pose);
+            b->body->activate(true);
+        }
         world.updateSingleAabb(b->body);
-        if (!b->comp->isKinematic()) b->body->activate(true);
     }
 }
 

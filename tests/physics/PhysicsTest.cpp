@@ -124,6 +124,30 @@ TEST_F(PhysicsFixture, RayReportsBodyObjectForChildColliderAndSkipsMaskedLayersA
     EXPECT_EQ(all[2].collider->gameObject()->name(), "NeckHead");
 }
 
+TEST_F(PhysicsFixture, StaticColliderFollowsTransformScaleAndEnabled) {
+    GameObject* wall = box("Wall", {0, 0, 5}, {1, 1, 1});
+    steps(1);
+    auto distanceAhead = [] {
+        RaycastHit hit;
+        return Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAhead(), 4.5f, 1e-3f);
+    wall->transform().setPosition({0, 0, 8});
+    steps(1);
+    EXPECT_NEAR(distanceAhead(), 7.5f, 1e-3f);
+    wall->transform().setLocalScale({3, 3, 3});
+    steps(1);
+    EXPECT_NEAR(distanceAhead(), 6.5f, 1e-3f);
+    wall->getComponent<BoxCollider>()->setCenter({0, 0, -1});
+    EXPECT_NEAR(distanceAhead(), 3.5f, 1e-3f) << "a shape change applies at once";
+    wall->getComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_LT(distanceAhead(), 0);
+    wall->getComponent<BoxCollider>()->setEnabled(true);
+    EXPECT_NEAR(distanceAhead(), 3.5f, 1e-3f);
+    wall->setActive(false);
+    EXPECT_LT(distanceAhead(), 0);
+}
+
 TEST_F(PhysicsFixture, OverlapSphereFindsCollidersInRangeByMask) {
     GameObject* near1 = box("near1", {2, 0, 0}, {1, 1, 1}, 10);
     GameObject* near2 = box("near2", {0, 0, 3}, {1, 1, 1}, 0);
