@@ -1,5 +1,8 @@
 #include "game/GameClasses.h"
 
+#include "game/ProceduralTerrain.h"
+#include "game/ShapeMeshes.h"
+
 #include "menus/Upgradepage.h"
 #include "mission/DestroyAfter.h"
 #include "mission/Disableit.h"
@@ -23,6 +26,8 @@ namespace rl::game {
 
 void registerClasses() {
     // Each game class is added here as it is written.
+    registerShapeMeshes();
+    rl::registerClass<ProceduralTerrain>();
     rl::registerClass<Upgradepage>();
     rl::registerClass<UIcontrol>();
     rl::registerClass<GameVar>();

@@ -1,0 +1,288 @@
+// The level sets: one valley per mission, with its ground, buildings, cover,
+// trees, rocks, light, fog and sky, the player's start marker on the southern
+// ridge and spawn points near the buildings. Everything follows from the
+// mission number, so a rebuild gives the same levels.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Ids.h"
+#include "Sections.h"
+#include "game/TerrainShape.h"
+
+namespace {
+
+struct Rng {
+    std::uint32_t s;
+    explicit Rng(std::uint32_t seed) : s(seed * 747796405u + 2891336453u) {}
+    std::uint32_t next() {
+        s = s * 1664525u + 1013904223u;
+        std::uint32_t x = s;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return x;
+    }
+    float unit() { return float(next() & 0xFFFFFF) / float(0xFFFFFF); }
+    float range(float a, float b) { return a + (b - a) * unit(); }
+    int range(int a, int b) { return b <= a ? a : a + int(next() % std::uint32_t(b - a)); }
+};
+
+struct Theme {
+    const char* name;
+    const char* low;
+    const char* high;
+    const char* rock;
+    const char* fog;
+    const char* skyTop;
+    const char* skyHorizon;
+    const char* skyGround;
+    const char* ambient;
+    const char* sun;
+    float fogStart, fogEnd;
+    const char* walls[3];
+    const char* roof;
+    const char* trunk;
+    const char* leaves;
+    int trees;
+};
+
+const Theme kThemes[] = {
+    {"grassland", "#5d7f3c", "#8a9457", "#77716a", "#b8c6d3", "#4f7fc0", "#c7d8e6", "#6b7459", "#6e7a88", "#fff3dc",
+     60, 420, {"#c9bca3", "#a9a49a", "#d6c8a8"}, "#6b4636", "#5a432d", "#3f6b2e", 34},
+    {"desert", "#c7a468", "#dcc08a", "#a4825a", "#e2d1ae", "#5f93d0", "#efdfbf", "#b39b72", "#8a7f70", "#fff0d0",
+     70, 460, {"#d9c49a", "#c8ad7f", "#e4d3ad"}, "#9a7a55", "#6b5236", "#7d7a3c", 6},
+    {"snow", "#e6ecf0", "#f7fafc", "#858b91", "#cfd7df", "#7c98b8", "#dde5ed", "#c7ced6", "#8c96a2", "#f2f6ff",
+     40, 300, {"#8f8676", "#9d968a", "#7b7468"}, "#3f4a52", "#4b3a2a", "#2e4a3a", 28},
+    {"autumn", "#7a6833", "#9e7b3c", "#6c645a", "#d0b79c", "#7488ad", "#e9caa2", "#7e6a4f", "#7c7268", "#ffe2b8",
+     50, 380, {"#bfae8e", "#a99c86", "#c4a27c"}, "#5e3a2a", "#4e3826", "#a0552a", 30},
+};
+
+std::string fmt(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    std::string s(b);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string box(float x, float y, float z, const std::string& c) {
+    return "shape:box/" + fmt(x) + "," + fmt(y) + "," + fmt(z) + "/" + c;
+}
+
+// A drawn, solid box: a renderer and a collider of the same size.
+sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py, float pz, float sx, float sy, float sz,
+                   const std::string& color, bool collide = true) {
+    sg::Node& n = parent.child(name).pos(px, py, pz);
+    n.add("MeshRenderer").set("mesh", box(sx, sy, sz, color));
+    if (collide) n.add("BoxCollider").set("size", sg::vec(sx, sy, sz));
+    return n;
+}
+
+struct Placed {
+    float x, z, r;
+};
+
+bool clear(const std::vector<Placed>& used, float x, float z, float r) {
+    for (const Placed& p : used)
+        if (std::hypot(p.x - x, p.z - z) < p.r + r) return false;
+    return true;
+}
+
+void building(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng, const Theme& t) {
+    const float w = rng.range(6.0f, 12.0f), d = rng.range(6.0f, 10.0f);
+    const int floors = rng.range(1, 4);
+    const float h = 3.2f * float(floors);
+    const std::string wall = t.walls[rng.range(0, 3)];
+    sg::Node& b = parent.child(name).pos(x, y, z).rot(0, yaw, 0);
+    solidBox(b, "Walls", 0, h / 2, 0, w, h, d, wall);
+    solidBox(b, "Roof", 0, h + 0.2f, 0, w + 0.6f, 0.4f, d + 0.6f, t.roof);
+    solidBox(b, "Door", 0, 1.05f, -d / 2 - 0.04f, 1.2f, 2.1f, 0.1f, "#3a2c22", false);
+    // Windows on the front and back, one row per floor.
+    const int across = std::max(1, int(w / 3.0f));
+    for (int f = 0; f < floors; ++f)
+        for (int i = 0; i < across; ++i) {
+            const float wx = -w / 2 + (float(i) + 0.5f) * w / float(across);
+            if (f == 0 && std::fabs(wx) < 1.2f) continue;  // the door is there
+            const float wy = 1.7f + 3.2f * float(f);
+            solidBox(b, "Window", wx, wy, -d / 2 - 0.04f, 1.0f, 1.0f, 0.08f, "#2a3440", false);
+            solidBox(b, "Window", wx, wy, d / 2 + 0.04f, 1.0f, 1.0f, 0.08f, "#2a3440", false);
+        }
+    if (floors >= 2) solidBox(b, "Parapet", 0, h + 0.75f, -d / 2 - 0.1f, w + 0.6f, 0.7f, 0.2f, wall);
+}
+
+void watchtower(sg::Node& parent, const std::string& name, float x, float y, float z) {
+    sg::Node& t = parent.child(name).pos(x, y, z);
+    for (int i = 0; i < 4; ++i) {
+        const float lx = (i % 2 ? 1.4f : -1.4f), lz = (i / 2 ? 1.4f : -1.4f);
+        solidBox(t, "Leg", lx, 3.0f, lz, 0.25f, 6.0f, 0.25f, "#5b4632");
+    }
+    solidBox(t, "Platform", 0, 6.1f, 0, 3.6f, 0.25f, 3.6f, "#6d5438");
+    solidBox(t, "Rail", 0, 6.75f, -1.75f, 3.6f, 1.0f, 0.1f, "#6d5438");
+    solidBox(t, "Rail", 0, 6.75f, 1.75f, 3.6f, 1.0f, 0.1f, "#6d5438");
+    solidBox(t, "Roof", 0, 8.6f, 0, 4.2f, 0.2f, 4.2f, "#4a3a2a");
+    for (int i = 0; i < 4; ++i) {
+        const float lx = (i % 2 ? 1.6f : -1.6f), lz = (i / 2 ? 1.6f : -1.6f);
+        solidBox(t, "Post", lx, 7.4f, lz, 0.12f, 2.4f, 0.12f, "#5b4632", false);
+    }
+}
+
+void cover(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng) {
+    sg::Node& c = parent.child(name).pos(x, y, z).rot(0, yaw, 0);
+    switch (rng.range(0, 4)) {
+        case 0:  // sandbag wall
+            for (int row = 0; row < 3; ++row)
+                solidBox(c, "Sandbags", 0, 0.2f + 0.3f * float(row), 0, 3.2f - 0.3f * float(row), 0.3f, 0.7f, "#a39467");
+            break;
+        case 1:  // crates
+            solidBox(c, "Crate", 0, 0.55f, 0, 1.1f, 1.1f, 1.1f, "#8a6a3e");
+            solidBox(c, "Crate", 1.15f, 0.55f, 0.1f, 1.1f, 1.1f, 1.1f, "#7c5f36");
+            solidBox(c, "Crate", 0.55f, 1.65f, 0.05f, 1.1f, 1.1f, 1.1f, "#8a6a3e");
+            break;
+        case 2: {  // barrels
+            for (int i = 0; i < 3; ++i) {
+                sg::Node& b = c.child("Barrel").pos(float(i) * 0.8f - 0.8f, 0.5f, rng.range(-0.2f, 0.2f));
+                b.add("MeshRenderer").set("mesh", "shape:cylinder/0.35,1/#4f5d3a");
+                b.add("CapsuleCollider").set("radius", 0.35f).set("height", 1.0f);
+            }
+            break;
+        }
+        default:  // concrete barrier
+            solidBox(c, "Barrier", 0, 0.5f, 0, 2.6f, 1.0f, 0.6f, "#9a9a94");
+            solidBox(c, "Barrier", 0, 1.1f, 0, 2.6f, 0.2f, 0.35f, "#8e8e88");
+            break;
+    }
+}
+
+void tree(sg::Node& parent, const std::string& name, float x, float y, float z, float s, const Theme& t) {
+    sg::Node& n = parent.child(name).pos(x, y, z).scale(s);
+    sg::Node& trunk = n.child("Trunk").pos(0, 1.5f, 0);
+    trunk.add("MeshRenderer").set("mesh", std::string("shape:cylinder/0.25,3/") + t.trunk);
+    trunk.add("CapsuleCollider").set("radius", 0.3f).set("height", 3.0f);
+    n.child("Leaves").pos(0, 4.2f, 0).add("MeshRenderer").set("mesh", std::string("shape:cone/1.8,4/") + t.leaves);
+    n.child("Top").pos(0, 6.0f, 0).add("MeshRenderer").set("mesh", std::string("shape:cone/1.2,2.8/") + t.leaves);
+}
+
+void rock(sg::Node& parent, const std::string& name, float x, float y, float z, Rng& rng, const Theme& t) {
+    const float r = rng.range(0.8f, 2.4f);
+    sg::Node& n = parent.child(name).pos(x, y + r * 0.2f, z).rot(rng.range(0.f, 30.f), rng.range(0.f, 360.f), 0);
+    n.scale(rng.range(0.9f, 1.5f), rng.range(0.5f, 0.9f), rng.range(0.9f, 1.4f));
+    n.add("MeshRenderer").set("mesh", "shape:sphere/" + fmt(r) + "/" + t.rock);
+    n.add("SphereCollider").set("radius", r);
+}
+
+void levelSet(sg::Node& levels, int mission) {
+    const Theme& t = kThemes[(mission - 1) % 4];
+    Rng rng(std::uint32_t(mission) * 7919u + 13u);
+    rl::game::TerrainShape shape;
+    shape.seed = std::uint32_t(1000 + mission);
+    shape.hills = 6.0f + float((mission * 3) % 7);
+    shape.ridge = 18.0f + float((mission * 5) % 9);
+
+    sg::Node& set = levels.child("Level" + std::to_string(mission), ids::levelSet(mission)).active(false);
+
+    // Light, fog and sky of this valley.
+    sg::Node& env = set.child("Environment");
+    env.add("RenderSettings")
+        .set("ambient", t.ambient)
+        .set("fog", true)
+        .set("fogColor", t.fog)
+        .set("fogStart", t.fogStart)
+        .set("fogEnd", t.fogEnd)
+        .set("skyTop", t.skyTop)
+        .set("skyHorizon", t.skyHorizon)
+        .set("skyGround", t.skyGround);
+    const float sunYaw = float((mission * 47) % 360);
+    set.child("Sun").rot(38.0f + float(mission % 4) * 6.0f, sunYaw, 0).add("Light").set("color", t.sun).set("intensity", 1.1f);
+
+    // Buildings first: they claim flat pads in the valley.
+    std::vector<Placed> used;
+    struct Site {
+        float x, z, yaw;
+    };
+    std::vector<Site> sites;
+    const int buildingCount = 5 + mission % 4;
+    for (int tries = 0; tries < 400 && int(sites.size()) < buildingCount; ++tries) {
+        const float x = rng.range(-70.0f, 70.0f), z = rng.range(-5.0f, 85.0f);
+        if (!clear(used, x, z, 11)) continue;
+        sites.push_back({x, z, float(rng.range(0, 4)) * 90.0f + rng.range(-8.0f, 8.0f)});
+        used.push_back({x, z, 11});
+        shape.pads.push_back({x, z, 9.0f, shape.baseHeight(x, z)});
+    }
+    // The player's start on the southern ridge, looking north into the valley.
+    const float startZ = -92.0f;
+    shape.pads.push_back({0, startZ, 5.0f, shape.baseHeight(0, startZ)});
+    used.push_back({0, startZ, 12});
+
+    sg::Node& ground = set.child("Ground", ids::levelGround(mission));
+    sg::json pads = sg::json::array();
+    for (auto& p : shape.pads) pads.push_back(sg::json::array({p.x, p.z, p.radius, p.height}));
+    ground.add("ProceduralTerrain")
+        .set("seed", int(shape.seed))
+        .set("size", sg::vec(shape.sizeX, shape.sizeZ))
+        .set("hills", shape.hills)
+        .set("ridge", shape.ridge)
+        .set("resolution", 96)
+        .set("pads", pads)
+        .set("lowColor", t.low)
+        .set("highColor", t.high)
+        .set("rockColor", t.rock);
+
+    set.child("Start", ids::levelStart(mission)).pos(0, shape.height(0, startZ) + 0.1f, startZ).add("Setplayerposition");
+
+    sg::Node& town = set.child("Buildings");
+    sg::Node& spawns = set.child("Spawnpoints");
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        const Site& s = sites[i];
+        const float y = shape.height(s.x, s.z);
+        building(town, "Building" + std::to_string(i + 1), s.x, y, s.z, s.yaw, rng, t);
+        // Cover in front of the building (toward the player) and a spawn point behind it.
+        for (int k = 0; k < 2; ++k) {
+            const float cx = s.x + rng.range(-8.0f, 8.0f), cz = s.z - rng.range(8.0f, 12.0f);
+            cover(town, "Cover" + std::to_string(i + 1) + "_" + std::to_string(k + 1), cx, shape.height(cx, cz), cz,
+                  rng.range(-20.0f, 20.0f), rng);
+        }
+        const float px = s.x + rng.range(-4.0f, 4.0f), pz = s.z - 7.0f;
+        spawns.child("Spawnpoint" + std::to_string(i + 1)).pos(px, shape.height(px, pz), pz);
+    }
+    for (int w = 0; w < 1 + mission % 2; ++w) {
+        for (int tries = 0; tries < 100; ++tries) {
+            const float x = rng.range(-60.0f, 60.0f), z = rng.range(10.0f, 80.0f);
+            if (!clear(used, x, z, 5)) continue;
+            used.push_back({x, z, 5});
+            watchtower(town, "Watchtower" + std::to_string(w + 1), x, shape.height(x, z), z);
+            break;
+        }
+    }
+
+    sg::Node& nature = set.child("Nature");
+    int placed = 0;
+    for (int tries = 0; tries < 600 && placed < t.trees; ++tries) {
+        const float x = rng.range(-110.0f, 110.0f), z = rng.range(-70.0f, 110.0f);
+        if (!clear(used, x, z, 3)) continue;
+        used.push_back({x, z, 3});
+        tree(nature, "Tree" + std::to_string(++placed), x, shape.height(x, z) - 0.2f, z, rng.range(0.8f, 1.4f), t);
+    }
+    for (int i = 0, tries = 0; i < 14 && tries < 300; ++tries) {
+        const float x = rng.range(-100.0f, 100.0f), z = rng.range(-80.0f, 100.0f);
+        if (!clear(used, x, z, 3)) continue;
+        used.push_back({x, z, 3});
+        rock(nature, "Rock" + std::to_string(++i), x, shape.height(x, z), z, rng, t);
+    }
+}
+
+}  // namespace
+
+void buildEnvironment(sg::Scene& s) {
+    sg::Node& env = s.root("Environment", ids::kEnvironment);
+    env.child("EventSystem", ids::kEventSystem).add("EventSystem");
+}
+
+void buildLevels(sg::Scene& s) {
+    sg::Node& levels = s.root("Levels", ids::kLevels);
+    for (int m = 1; m <= kMissionCount; ++m) levelSet(levels, m);
+}

@@ -1,0 +1,4 @@
+#include "Ids.h"
+#include "Sections.h"
+
+void buildPages(sg::Scene& s) { (void)s; }
