@@ -72,6 +72,11 @@ void Texture::update(const std::uint8_t* rgba) {
     b.dirty = true;
 }
 
+const std::uint8_t* Texture::pixels() const {
+    if (m_renderTarget || !m_backend || m_backend->pixels.empty()) return nullptr;
+    return m_backend->pixels.data();
+}
+
 void registerTextureLoader() {
     assets::registerLoader(typeid(Texture), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
         int w = 0, h = 0, n = 0;

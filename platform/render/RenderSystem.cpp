@@ -605,7 +605,10 @@ void RenderSystem::render() {
     I.camOrder.clear();
     for (Camera* c : cameras)
         if (c->isActiveAndEnabled()) I.camOrder.push_back(c);
-    std::stable_sort(I.camOrder.begin(), I.camOrder.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no scratch memory.
+    for (std::size_t i = 1; i < I.camOrder.size(); ++i)
+        for (std::size_t j = i; j > 0 && I.camOrder[j]->depth < I.camOrder[j - 1]->depth; --j)
+            std::swap(I.camOrder[j], I.camOrder[j - 1]);
 
     bool screenCamera = false;
     for (Camera* c : I.camOrder) screenCamera = screenCamera || !c->targetTexture;
@@ -874,7 +877,6 @@ void RenderSystem::render() {
     glScissor(0, 0, m_width, m_height);
     I.verts2d.clear();
     I.batches2d.clear();
-    std::stable_sort(I.passes.begin(), I.passes.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (std::size_t i = 0; i < I.passes.size(); ++i)
         if (I.passes[i].fn) I.passes[i].fn();
     if (!I.batches2d.empty()) {
@@ -951,7 +953,9 @@ int addPass(std::function<void()> pass, int order) {
     }
     auto& I = *g_system->impl();
     int id = I.nextPassId++;
-    I.passes.push_back({id, order, std::move(pass)});
+    // Kept sorted by order, ties in the order added.
+    auto at = std::upper_bound(I.passes.begin(), I.passes.end(), order, [](int o, const auto& p) { return o < p.order; });
+    I.passes.insert(at, {id, order, std::move(pass)});
     return id;
 }
 

@@ -23,6 +23,8 @@ public:
     bool isRenderTarget() const { return m_renderTarget; }
     /// Replaces the pixels (same size).
     void update(const std::uint8_t* rgba);
+    /// The RGBA8 pixels kept for pictures (rows top to bottom); nullptr for render targets.
+    const std::uint8_t* pixels() const;
 
     /// Backend data; only the render module looks inside.
     struct Backend;

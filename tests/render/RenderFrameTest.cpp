@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/render/Draw2D.h"
 #include "platform/render/Render.h"
 
@@ -67,8 +68,28 @@ TEST_F(Frame, BoxShowsItsColourInTheScreenshot) {
     EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
     std::fclose(f);
     EXPECT_EQ(sig[1], 'P');
+    // The picture loads back as a texture asset with the same pixels.
+    auto tex = assets::load<Texture>(path);
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 160);
+    EXPECT_EQ(tex->height(), 120);
+    const std::uint8_t* c = tex->pixels() + (60 * 160 + 80) * 4;
+    EXPECT_EQ(c[0], 255);
+    EXPECT_EQ(c[1], 0);
     EXPECT_EQ(render::stats().drawCalls, 1);
     EXPECT_EQ(render::stats().triangles, 12);
+}
+
+TEST(Textures, UnreadablePictureGivesNoTexture) {
+    render::registerClasses();
+    const std::string path = ::testing::TempDir() + "not_a_picture.png";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("this is not a PNG", f);
+    std::fclose(f);
+    LogCapture log;
+    EXPECT_EQ(assets::load<Texture>(path), nullptr);
+    EXPECT_TRUE(log.contains("PNG or JPG expected"));
 }
 
 TEST_F(Frame, SunLightsTheFaceItShinesOn) {
