@@ -2,12 +2,25 @@
 // its geometry, hit-testing a touch and a full frame of the event system cost.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
 using namespace rl;
+
+// Heap allocations, to report how many a steady frame makes.
+static std::atomic<long> g_allocs{0};
+void* operator new(std::size_t n) {
+    ++g_allocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 struct Hud {
@@ -56,7 +69,10 @@ struct Hud {
 
 static void BM_HudGeometry(benchmark::State& state) {
     Hud hud;
+    hud.world.system<UISystem>()->draw();
+    long before = g_allocs;
     for (auto _ : state) hud.world.system<UISystem>()->draw();
+    state.counters["allocs/frame"] = double(g_allocs - before) / double(state.iterations());
 }
 BENCHMARK(BM_HudGeometry);
 
@@ -74,12 +90,14 @@ static void BM_HudFrameWithTwoTouches(benchmark::State& state) {
     Input::injectTouchDown(1, ui::centerOf(hud.fire));
     hud.world.tick(1.0f / 60);
     float x = 100;
+    long before = g_allocs;
     for (auto _ : state) {
         x = x > 1200 ? 100 : x + 3;
         Input::injectTouchMove(0, {x, 120});
         hud.world.tick(1.0f / 60);
         hud.world.system<UISystem>()->draw();
     }
+    state.counters["allocs/frame"] = double(g_allocs - before) / double(state.iterations());
 }
 BENCHMARK(BM_HudFrameWithTwoTouches);
 

@@ -30,11 +30,15 @@ GameObject* receiverFor(GameObject* o, unsigned hook) {
 
 void deliver(GameObject* o, unsigned hook, void (Component::*fn)(const PointerEvent&), const PointerEvent& e) {
     if (!o || !o->activeInHierarchy()) return;
-    std::vector<std::pair<Component*, Handle>> list;
+    // Receivers are taken first (a handler may add or remove components), by handle
+    // so one destroyed by an earlier handler is skipped.
+    constexpr int kMax = 16;
+    std::pair<Component*, Handle> list[kMax];
+    int n = 0;
     for (auto& c : o->components())
-        if (c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook)) list.push_back({c.get(), c->handle()});
-    for (auto& [c, h] : list)
-        if (h.alive() && c->isActiveAndEnabled()) (c->*fn)(e);
+        if (n < kMax && c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook)) list[n++] = {c.get(), c->handle()};
+    for (int i = 0; i < n; ++i)
+        if (list[i].second.alive() && list[i].first->isActiveAndEnabled()) (list[i].first->*fn)(e);
 }
 }  // namespace
 
@@ -56,9 +60,16 @@ void UISystem::attachDrawPass() {
 std::vector<GameObject*> UISystem::raycastAll(Vec2 p) const { return ui::detail::raycastCanvases(p); }
 
 std::vector<GameObject*> ui::detail::raycastCanvases(Vec2 p) {
-    std::vector<GameObject*> out;
-    std::vector<Canvas*> canvases = Canvas::rootCanvases();
-    std::vector<GameObject*> hits;
+    std::vector<GameObject*> out, scratch;
+    std::vector<Canvas*> canvases;
+    raycastCanvases(p, out, scratch, canvases);
+    return out;
+}
+
+void ui::detail::raycastCanvases(Vec2 p, std::vector<GameObject*>& out, std::vector<GameObject*>& hits,
+                                 std::vector<Canvas*>& canvases) {
+    out.clear();
+    Canvas::rootCanvases(canvases);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         if (!ui::detail::canvasCatchesTouches(*it)) continue;
         hits.clear();
@@ -70,7 +81,11 @@ std::vector<GameObject*> ui::detail::raycastCanvases(Vec2 p) {
         });
         out.insert(out.end(), hits.rbegin(), hits.rend());
     }
-    return out;
+}
+
+GameObject* UISystem::topAt(Vec2 p) {
+    ui::detail::raycastCanvases(p, m_hits, m_scratch, m_hitCanvases);
+    return m_hits.empty() ? nullptr : m_hits.front();
 }
 
 UISystem::Pointer* UISystem::pointer(int id, bool create) {
@@ -95,8 +110,7 @@ PointerEvent UISystem::event(const Pointer& p, Vec2 pos, Vec2 delta, GameObject*
 
 void UISystem::pointerDown(int id, Vec2 pos) {
     Pointer* p = pointer(id, true);
-    std::vector<GameObject*> hits = raycastAll(pos);
-    GameObject* raw = hits.empty() ? nullptr : hits.front();
+    GameObject* raw = topAt(pos);
     GameObject* press = receiverFor(raw, kHookPointerDown);
     if (!press) press = receiverFor(raw, kHookPointerClick);
     p->raw = raw;
@@ -132,16 +146,14 @@ void UISystem::pointerMove(int id, Vec2 pos) {
         }
     }
     if (!p->dragging) return;
-    std::vector<GameObject*> hits = raycastAll(pos);
-    deliver(drag, kHookDrag, &Component::onDrag, event(*p, pos, delta, hits.empty() ? nullptr : hits.front()));
+    deliver(drag, kHookDrag, &Component::onDrag, event(*p, pos, delta, topAt(pos)));
 }
 
 void UISystem::pointerUp(int id, Vec2 pos) {
     Pointer* p = pointer(id, false);
     if (!p || !p->active) return;
     pointerMove(id, pos);
-    std::vector<GameObject*> hits = raycastAll(pos);
-    GameObject* current = hits.empty() ? nullptr : hits.front();
+    GameObject* current = topAt(pos);
     PointerEvent e = event(*p, pos, {}, current);
     GameObject* press = p->press.get();
     GameObject* click = p->click.get();
@@ -159,7 +171,8 @@ void UISystem::beginFrame() {
     InputSystem* in = Input::system();
     if (!in) return;
     // Copy: handlers may inject more touches (applied next frame) while we walk.
-    std::vector<Touch> touches = in->touches();
+    std::vector<Touch>& touches = m_touches;
+    touches.assign(in->touches().begin(), in->touches().end());
     m_inFrame = true;
     for (const Touch& t : touches) {
         switch (t.phase) {
@@ -200,8 +213,9 @@ bool UISystem::isPointerOverUI(int id) const {
 
 void UISystem::draw() {
     Vec2 screen = ui::screenSize();
-    UIMesh mesh;
-    for (Canvas* c : Canvas::rootCanvases()) {
+    UIMesh& mesh = m_mesh;  // kept between frames so drawing allocates nothing once warmed up
+    Canvas::rootCanvases(m_canvases);
+    for (Canvas* c : m_canvases) {
         ui::detail::walk(c, [&](GameObject* o, const ui::detail::Frame& f, const Rect* clip) {
             Graphic* g = o->getComponent<Graphic>();
             if (!g || !g->enabled()) return;

@@ -21,9 +21,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
 #include "platform/math/Math.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Graphic.h"
 
 namespace rl {
 
+class Canvas;
 class InputSystem;
 
 struct PointerEvent {
@@ -71,10 +74,15 @@ private:
         bool fromInput = false;  // made from a touch (not a direct call)
     };
     Pointer* pointer(int id, bool create);
+    GameObject* topAt(Vec2 p);  // topmost element under the point
     PointerEvent event(const Pointer& p, Vec2 pos, Vec2 delta, GameObject* current) const;
     std::vector<Pointer> m_pointers;
     int m_pass = -1;
     bool m_wantPass = false;
+    UIMesh m_mesh;
+    std::vector<Canvas*> m_canvases, m_hitCanvases;
+    std::vector<GameObject*> m_hits, m_scratch;
+    std::vector<Touch> m_touches;
     bool m_inFrame = false;
 };
 

@@ -97,29 +97,9 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-namespace {
-void walkNode(GameObject* o, const Frame& f, const Rect* clip,
-              const std::function<void(GameObject*, const Frame&, const Rect*)>& fn) {
-    Rect own;
-    const Rect* useClip = clip;
-    if (const RectMask2D* m = o->getComponent<RectMask2D>(); m && m->enabled()) {
-        own = toScreen(f);
-        if (clip) own = intersect(own, *clip);
-        useClip = &own;
-    }
-    fn(o, f, useClip);
-    for (Transform* t : o->transform().children()) {
-        GameObject* c = t->gameObject();
-        if (!c->activeInHierarchy() || c->destroyed()) continue;
-        if (const Canvas* nested = c->getComponent<Canvas>(); nested && !nested->enabled()) continue;
-        walkNode(c, childFrame(f, c), useClip, fn);
-    }
-}
-}  // namespace
-
-void walk(const Canvas* root, const std::function<void(GameObject*, const Frame&, const Rect* clip)>& fn) {
-    if (!root || !root->isActiveAndEnabled()) return;
-    walkNode(root->gameObject(), rootFrame(root), nullptr, fn);
+bool maskedBy(const GameObject* o) {
+    const RectMask2D* m = o->getComponent<RectMask2D>();
+    return m && m->enabled();
 }
 
 bool canvasCatchesTouches(const Canvas* c) {
@@ -210,12 +190,19 @@ float Canvas::scaleFactor() const {
 
 std::vector<Canvas*> Canvas::rootCanvases() {
     std::vector<Canvas*> out;
+    rootCanvases(out);
+    return out;
+}
+
+void Canvas::rootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
     World* w = World::current();
     std::erase_if(g_canvases, [](const Ref<Canvas>& r) { return !r; });
     for (const Ref<Canvas>& r : g_canvases)
         if (Canvas* c = r.get(); c->world() == w && c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    return out;
+    // Insertion sort: stable, few canvases, and no scratch buffer each frame.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j) std::swap(out[j - 1], out[j]);
 }
 
 void Canvas::onEnable() {

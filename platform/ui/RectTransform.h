@@ -68,6 +68,7 @@ public:
 
     /// Enabled root canvases of the current world in drawing order (back to front).
     static std::vector<Canvas*> rootCanvases();
+    static void rootCanvases(std::vector<Canvas*>& out);  ///< the same into a kept list
 
     void onEnable() override;
     void onDisable() override;
