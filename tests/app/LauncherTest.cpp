@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -60,17 +61,24 @@ TEST(Launcher, HeadlessRunsTheBuildListFromTheStartScene) {
 }
 
 TEST(Launcher, EveryContentSceneLoads) {
-    fs::path dir = fs::path(RL_SOURCE_DIR) / "content" / "scenes";
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) {
-        std::string name = e.path().stem().string();
-        if (e.path().extension() != ".json" || name == "buildlist") continue;
-        ++n;
+    // The build list's scenes (some are generated into the build folder) and every scene file in the tree.
+    std::set<std::string> names;
+    std::ifstream list(fs::path(RL_SOURCE_DIR) / "content" / "scenes" / "buildlist.json");
+    std::string line;
+    while (std::getline(list, line)) {
+        auto at = line.find("\"name\": \"");
+        if (at == std::string::npos) continue;
+        at += 9;
+        names.insert(line.substr(at, line.find('"', at) - at));
+    }
+    EXPECT_EQ(names.size(), 3u);
+    for (auto& e : fs::directory_iterator(fs::path(RL_SOURCE_DIR) / "content" / "scenes"))
+        if (e.path().extension() == ".json" && e.path().stem() != "buildlist") names.insert(e.path().stem().string());
+    for (const std::string& name : names) {
         LaunchResult r = launch({"--headless", "--frames", "2", "--scene", name});
         EXPECT_EQ(r.status, 0) << name << ":\n" << r.output;
         EXPECT_NE(r.output.find("scene loaded: " + name), std::string::npos) << r.output;
     }
-    EXPECT_GE(n, 3);
 }
 
 TEST(Launcher, PassingScriptExitsZeroWhenItEnds) {
