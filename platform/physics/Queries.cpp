@@ -292,6 +292,8 @@ void addBox(const Transform& t, Vec3 center, Vec3 half, std::vector<Vec3>& v, st
 }
 
 /// An 8-sided prism along `axis` (world), standing in for spheres and capsules.
+/// Faces wind like the boxes' so that their normals point outward (the
+/// navigation bake reads walkable slopes from them).
 void addPrism(Vec3 c, Vec3 axis, float radius, float halfLength, std::vector<Vec3>& v, std::vector<int>& idx) {
     Vec3 a = axis.normalized();
     Vec3 u = std::fabs(a.y) < 0.9f ? cross(a, Vec3::up()).normalized() : cross(a, Vec3::right()).normalized();
@@ -308,7 +310,7 @@ void addPrism(Vec3 c, Vec3 axis, float radius, float halfLength, std::vector<Vec
     for (int i = 0; i < 8; ++i) {
         int j = (i + 1) % 8;
         int lo0 = base + 2 + 2 * i, hi0 = lo0 + 1, lo1 = base + 2 + 2 * j, hi1 = lo1 + 1;
-        idx.insert(idx.end(), {lo0, hi0, lo1, lo1, hi0, hi1, base, lo0, lo1, base + 1, hi1, hi0});
+        idx.insert(idx.end(), {lo0, lo1, hi0, lo1, hi1, hi0, base, lo1, lo0, base + 1, hi0, hi1});
     }
 }
 

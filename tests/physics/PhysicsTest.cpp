@@ -287,6 +287,28 @@ TEST_F(PhysicsFixture, TriggerReportsOneEnterAndOneExitToBothSidesAndTheBodyObje
     EXPECT_EQ(phys->contactPairCount(), 0u);
 }
 
+TEST_F(PhysicsFixture, FlyingTriggerMeetsKinematicHitBox) {
+    // A bullet-like body with a trigger collider flies into a soldier's hit box.
+    GameObject* soldier = world.createObject("Soldier");
+    soldier->transform().setPosition({0, 1, 10});
+    soldier->addComponent<Rigidbody>()->setIsKinematic(true);
+    soldier->addComponent<ContactLog>()->label = "soldier";
+    box("Chest", {0, 1, 10}, {0.5f, 0.8f, 0.3f}, 10, &soldier->transform());
+    GameObject* bullet = world.createObject("Bullet");
+    bullet->transform().setPosition({0, 1, 0});
+    auto* rb = bullet->addComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    bullet->addComponent<SphereCollider>()->setRadius(0.05f);
+    bullet->getComponent<SphereCollider>()->setIsTrigger(true);
+    bullet->addComponent<ContactLog>()->label = "bullet";
+    rb->setVelocity({0, 0, 10});
+    steps(60);
+    EXPECT_GT(bullet->transform().position().z, 11.0f) << "a trigger flies through";
+    EXPECT_EQ(count("bullet:enter:Chest"), 1);
+    EXPECT_EQ(count("soldier:enter:Bullet"), 1) << "the hit box's body object hears it";
+    EXPECT_EQ(count("bullet:exit:Chest"), 1);
+}
+
 TEST_F(PhysicsFixture, CollisionEnterOncePerTouchWithOtherSide) {
     box("Ground", {0, -0.5f, 0}, {10, 1, 10})->addComponent<ContactLog>()->label = "ground";
     GameObject* crate = body("Crate", {0, 2, 0}, {1, 1, 1});
@@ -470,6 +492,32 @@ TEST_F(PhysicsFixture, StaticTrianglesForNavigation) {
     EXPECT_FLOAT_EQ(top, 2.0f) << "terrain peak and door top, in world space";
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit, 20, layerBit(0)));
+}
+
+TEST_F(PhysicsFixture, StaticTrianglesFaceOutward) {
+    // The navigation bake tells floors from walls by the triangles' normals.
+    GameObject* b = box("Box", {1, 2, 3}, {2, 1, 3}, 1);
+    b->transform().setEulerAngles({0, 30, 10});
+    GameObject* s = world.createObject("Sphere");
+    s->setLayer(2);
+    s->transform().setPosition({-4, 1, 0});
+    s->addComponent<SphereCollider>();
+    GameObject* c = world.createObject("Capsule");
+    c->setLayer(3);
+    c->transform().setPosition({5, 1, 0});
+    c->addComponent<CapsuleCollider>()->setDirection(2);
+    for (GameObject* o : {b, s, c}) {
+        std::vector<Vec3> v;
+        std::vector<int> idx;
+        physics::gatherStaticTriangles(world, v, idx, layerBit(o->layer()));
+        ASSERT_FALSE(idx.empty()) << o->name();
+        Vec3 centre = o->transform().position();
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            Vec3 a = v[std::size_t(idx[t])], p1 = v[std::size_t(idx[t + 1])], p2 = v[std::size_t(idx[t + 2])];
+            Vec3 n = cross(p1 - a, p2 - a);
+            EXPECT_GT(dot(n, (a + p1 + p2) / 3.0f - centre), 0) << o->name() << " triangle " << t / 3;
+        }
+    }
 }
 
 }  // namespace
