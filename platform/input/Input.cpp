@@ -152,6 +152,13 @@ void InputSystem::pumpSdl() {
                     hooks().resized(ev.window.data1, ev.window.data2);
                 else if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
                     m_queue.push_back({EvKind::Quit});
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Releases that happen in another window never reach us: let go of everything.
+                    for (int k = 1; k < int(Key::Count); ++k)
+                        if (m_keyHeld[k]) m_queue.push_back({EvKind::KeyUp, 0, {}, Key(k)});
+                    for (const Touch& t : m_touches)
+                        if (t.fingerId <= 1) m_queue.push_back({EvKind::TouchUp, t.fingerId, t.position});
+                }
                 break;
             case SDL_KEYDOWN: {
                 if (ev.key.repeat) break;

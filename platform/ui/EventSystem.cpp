@@ -110,6 +110,13 @@ PointerEvent UISystem::event(const Pointer& p, Vec2 pos, Vec2 delta, GameObject*
 
 void UISystem::pointerDown(int id, Vec2 pos) {
     Pointer* p = pointer(id, true);
+    if (p->active) {
+        // A second press without a release (a lost touch end): let the old press go first, unclicked.
+        GameObject* old = p->press.get();
+        PointerEvent e = event(*p, p->lastPos, {}, nullptr);
+        if (old) deliver(old, kHookPointerUp, &Component::onPointerUp, e);
+        p = pointer(id, true);
+    }
     GameObject* raw = topAt(pos);
     GameObject* press = receiverFor(raw, kHookPointerDown);
     if (!press) press = receiverFor(raw, kHookPointerClick);
@@ -139,10 +146,16 @@ void UISystem::pointerMove(int id, Vec2 pos) {
             p->dragging = true;
             // Something behind the pressed element takes the drag (a list under a
             // button): the press ends without a click.
-            if (GameObject* pr = p->press.get())
-                deliver(pr, kHookPointerUp, &Component::onPointerUp, event(*p, pos, delta, nullptr));
+            GameObject* pr = p->press.get();
             p->press = nullptr;
             p->click = nullptr;
+            if (pr) {
+                PointerEvent e = event(*p, pos, delta, nullptr);
+                e.pressed = pr;
+                deliver(pr, kHookPointerUp, &Component::onPointerUp, e);
+                p = pointer(id, false);  // the handler may have touched the pointer list
+                if (!p) return;
+            }
         }
     }
     if (!p->dragging) return;
@@ -153,15 +166,18 @@ void UISystem::pointerUp(int id, Vec2 pos) {
     Pointer* p = pointer(id, false);
     if (!p || !p->active) return;
     pointerMove(id, pos);
+    p = pointer(id, false);  // handlers of the last drag may have changed the pointer list
+    if (!p) return;
     GameObject* current = topAt(pos);
     PointerEvent e = event(*p, pos, {}, current);
     GameObject* press = p->press.get();
     GameObject* click = p->click.get();
     GameObject* drag = p->drag.get();
+    const bool dragging = p->dragging;
     if (press) deliver(press, kHookPointerUp, &Component::onPointerUp, e);
     if (click && receiverFor(current, kHookPointerClick) == click)
         deliver(click, kHookPointerClick, &Component::onPointerClick, e);
-    if (p->dragging && drag && drag != press) deliver(drag, kHookPointerUp, &Component::onPointerUp, e);
+    if (dragging && drag && drag != press) deliver(drag, kHookPointerUp, &Component::onPointerUp, e);
     // Remove by id: handlers above may have added pointers and moved the vector.
     std::erase_if(m_pointers, [id](const Pointer& q) { return q.id == id; });
 }

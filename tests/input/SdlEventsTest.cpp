@@ -69,6 +69,15 @@ TEST_F(SdlEvents, MouseButtonsBecomeTouchesCountedFromTheBottomAndKeysArrive) {
     EXPECT_GE(Input::touch(2).fingerId, 2) << "real fingers get ids above the mouse's";
     EXPECT_EQ(Input::touch(2).position, (Vec2{200, 225})) << "0..1 from the top-left becomes pixels from the bottom";
 
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&lost);
+    world.tick(0.02f);
+    EXPECT_TRUE(Input::getKeyUp(Key::W)) << "keys held when the window loses focus are released";
+    EXPECT_FALSE(Input::getMouseButton(1));
+
     SDL_Event q{};
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
