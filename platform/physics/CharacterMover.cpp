@@ -38,13 +38,18 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
             if (r->trigger) return false;
             other = r->layer;
         } else if (o->getUserIndex() == kRecBody) {
-            other = static_cast<const BodyRec*>(o->getUserPointer())->layer;
+            return impl->layerSetsMeet(layerBit(layer), static_cast<const BodyRec*>(o->getUserPointer())->layers);
         } else {
             return false;
         }
         return impl->layersMeet(layer, other) && impl->layersMeet(other, layer);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitCollisionObject->getUserIndex() == kRecBody) {
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            const ColliderRec* c = impl->resolve(r.m_hitCollisionObject, child);
+            if (c && !(impl->layersMeet(layer, c->layer) && impl->layersMeet(c->layer, layer))) return 1;
+        }
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(dir) >= -1e-4f) return 1;  // touching from behind: does not block this way
@@ -71,7 +76,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
             other = r->layer;
         } else if (o->getUserIndex() == kRecBody) {
             if (wantTriggers) return false;
-            other = static_cast<const BodyRec*>(o->getUserPointer())->layer;
+            return impl->layerSetsMeet(layerBit(layer), static_cast<const BodyRec*>(o->getUserPointer())->layers);
         } else {
             return false;
         }

@@ -6,7 +6,8 @@
 // collider at the next physics step. Non-trigger colliders on a rigid body's
 // object or on its children (with no nearer rigid body in between) form one
 // compound shape on that body; every other collider is static and moved only by
-// its transform. Triggers never block anything; they report enter and exit once
+// its transform. Every collider meets others, and is found by queries, by its
+// own object's layer, in a compound too. Triggers never block anything; they report enter and exit once
 // per pair when at least one side has a rigid body or is a character mover.
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,8 @@
 // Backend records of the physics module. Included only by the module's .cpp
 // files: this is the one place Bullet types meet the engine's.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <cmath>
 #include <memory>
@@ -43,6 +45,7 @@ struct ColliderRec {
     bool trigger = false;
     bool inWorld = false;                     // obj in the world, or a child of a body in the world
     int layer = 0;                            // layer the broadphase filter was built with
+    const PhysicsWorld::Impl* owner = nullptr;
     std::uint32_t stamp = 0;                  // transform change stamp last synced
     Vec3 scale = Vec3::one();                 // lossy scale the shape was built with
     btTransform local = btTransform::getIdentity();  // compound child: pose in the body object's frame
@@ -59,6 +62,7 @@ struct BodyRec {
     btVector3 com{0, 0, 0};                   // centre of mass in the object's frame (world units)
     std::uint32_t stamp = 0;
     int layer = 0;
+    std::uint32_t layers = 0;                 // layer bits of its colliders (its own layer when it has none)
     int depth = 0;                            // transform depth, for parent-first write-back
     Vec3 prevVelocity;                        // before the last step, for collision reports
     std::vector<JointRec*> joints;
@@ -177,6 +181,13 @@ struct PhysicsWorld::Impl {
     int moveController(CharacterController& cc, Vec3 displacement);
 
     bool layersMeet(int a, int b) const { return (matrix[a & 31] >> (b & 31)) & 1u; }
+    /// Whether any layer of set `a` meets any of set `b`, both ways.
+    bool layerSetsMeet(std::uint32_t a, std::uint32_t b) const {
+        bool ab = false, ba = false;
+        for (std::uint32_t s = a; s && !ab; s &= s - 1) ab = (matrix[__builtin_ctz(s)] & b) != 0;
+        for (std::uint32_t s = b; s && !ba; s &= s - 1) ba = (matrix[__builtin_ctz(s)] & a) != 0;
+        return ab && ba;
+    }
 };
 
 /// Friend bridge so module code can reach component internals.

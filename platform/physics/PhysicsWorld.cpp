@@ -37,26 +37,29 @@ float dampingOf(float drag) { return clamp(1.0f - std::exp(-std::max(0.0f, drag)
 struct ObjInfo {
     const ColliderRec* rec = nullptr;
     const BodyRec* body = nullptr;
-    int layer = 0;
+    std::uint32_t layers = 0;
     bool trigger = false;
     bool controller = false;
     bool dynamic = false;
     bool hasBody = false;
+    const Rigidbody* owner = nullptr;  // the body it moves with
 };
 
 static ObjInfo infoOf(const btCollisionObject* o) {
     ObjInfo i;
     if (o->getUserIndex() == kRecCollider) {
         i.rec = static_cast<const ColliderRec*>(o->getUserPointer());
-        i.layer = i.rec->layer;
+        i.layers = layerBit(i.rec->layer);
         i.trigger = i.rec->trigger;
         i.controller = i.rec->controller != nullptr;
         i.hasBody = i.rec->attached != nullptr;
+        i.owner = i.rec->attached;
     } else if (o->getUserIndex() == kRecBody) {
         i.body = static_cast<const BodyRec*>(o->getUserPointer());
-        i.layer = i.body->layer;
+        i.layers = i.body->layers;
         i.hasBody = true;
         i.dynamic = !i.body->body->isStaticOrKinematicObject();
+        i.owner = i.body->comp;
     }
     return i;
 }
@@ -68,7 +71,8 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
     // Query objects (sweeps, contact tests) carry no record: let them through.
     if (o0->getUserIndex() == -1 || o1->getUserIndex() == -1) return true;
     ObjInfo a = infoOf(o0), b = infoOf(o1);
-    if (!impl->layersMeet(a.layer, b.layer) || !impl->layersMeet(b.layer, a.layer)) return false;
+    if (!impl->layerSetsMeet(a.layers, b.layers)) return false;
+    if (a.owner && a.owner == b.owner) return false;  // a body never meets its own colliders
     // Movers find their triggers themselves and only meet dynamic bodies here.
     if (a.controller || b.controller) return (a.controller ? b.dynamic : a.dynamic) && !a.trigger && !b.trigger;
     if (a.trigger || b.trigger) return a.hasBody || b.hasBody;
@@ -86,6 +90,16 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* o)
     world.setGravity(btVector3(0, -9.81f, 0));
     for (auto& m : matrix) m = ~0u;
     probe.setUserIndex(-1);
+    // Compound children meet by their own layers: the broadphase passes a body
+    // when any of its colliders' layers could meet, this drops the child pairs
+    // that cannot. Shapes of other code carry no record and always pass.
+    gCompoundChildShapePairCallback = [](const btCollisionShape* a, const btCollisionShape* b) {
+        auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
+        auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
+        if (!ra || !rb || !ra->owner || ra->owner != rb->owner) return true;
+        return ra->owner->layersMeet(ra->layer, rb->layer) && ra->owner->layersMeet(rb->layer, ra->layer);
+    };
+    gCompoundCompoundChildShapePairCallback = gCompoundChildShapePairCallback;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -271,6 +285,7 @@ void PhysicsWorld::Impl::addCollider(Collider* c) {
     r->handle = c->handle();
     r->go = c->gameObject();
     r->controller = dynamic_cast<CharacterController*>(c);
+    r->owner = this;
     r->index = colliders.size();
     colliders.push_back(r);
     PhysicsAccess::link(*c).p = r;
@@ -556,7 +571,10 @@ void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
     btTransform pose = objectPose(b.go);
     btTransform inv = pose.inverse();
     btVector3 com(0, 0, 0);
+    b.layers = b.children.empty() ? layerBit(b.go->layer()) : 0u;
     for (ColliderRec* r : b.children) {
+        r->layer = r->go->layer();
+        b.layers |= layerBit(r->layer);
         r->local = inv * colliderPose(*r);
         com += r->local.getOrigin();
         r->stamp = r->go->transform().changeStamp();
@@ -765,7 +783,9 @@ void PhysicsWorld::Impl::syncToBullet() {
             addBodyToWorld(*b);
         }
         bool rebuild = false;
+        bool relayer = false;
         for (ColliderRec* r : b->children) {
+            if (r->go->layer() != r->layer) relayer = true;
             const Transform& ct = r->go->transform();
             if (ct.changeStamp() == r->stamp) continue;
             r->stamp = ct.changeStamp();
@@ -776,8 +796,12 @@ void PhysicsWorld::Impl::syncToBullet() {
                 rebuild = true;
             }
         }
-        if (rebuild) {
+        if (rebuild || relayer) {
             rebuildCompound(*b);
+            if (relayer) {
+                removeBodyFromWorld(*b);
+                addBodyToWorld(*b);
+            }
             continue;
         }
         if (t.changeStamp() == b->stamp) continue;

@@ -288,25 +288,31 @@ TEST_F(PhysicsFixture, TriggerReportsOneEnterAndOneExitToBothSidesAndTheBodyObje
 }
 
 TEST_F(PhysicsFixture, FlyingTriggerMeetsKinematicHitBox) {
-    // A bullet-like body with a trigger collider flies into a soldier's hit box.
+    // A bullet-like body with a trigger tip flies into a soldier's hit box.
     GameObject* soldier = world.createObject("Soldier");
     soldier->transform().setPosition({0, 1, 10});
     soldier->addComponent<Rigidbody>()->setIsKinematic(true);
     soldier->addComponent<ContactLog>()->label = "soldier";
     box("Chest", {0, 1, 10}, {0.5f, 0.8f, 0.3f}, 10, &soldier->transform());
-    GameObject* bullet = world.createObject("Bullet");
-    bullet->transform().setPosition({0, 1, 0});
+    // The body's own solid shell is on a layer that does not meet the hit boxes:
+    // it must neither stop the flight nor show up as a contact of its own tip.
+    phys->setLayerCollision(11, 10, false);
+    EXPECT_FALSE(phys->layerCollision(10, 11)) << "the matrix is symmetric";
+    GameObject* bullet = box("Bullet", {0, 1, 0}, {0.1f, 0.1f, 0.1f}, 11);
     auto* rb = bullet->addComponent<Rigidbody>();
     rb->setUseGravity(false);
-    bullet->addComponent<SphereCollider>()->setRadius(0.05f);
-    bullet->getComponent<SphereCollider>()->setIsTrigger(true);
     bullet->addComponent<ContactLog>()->label = "bullet";
+    GameObject* tip = world.createObject("Tip", &bullet->transform());
+    tip->transform().setLocalPosition({0, 0, 0.1f});
+    tip->addComponent<SphereCollider>()->setRadius(0.05f);
+    tip->getComponent<SphereCollider>()->setIsTrigger(true);
     rb->setVelocity({0, 0, 10});
     steps(60);
-    EXPECT_GT(bullet->transform().position().z, 11.0f) << "a trigger flies through";
-    EXPECT_EQ(count("bullet:enter:Chest"), 1);
-    EXPECT_EQ(count("soldier:enter:Bullet"), 1) << "the hit box's body object hears it";
+    EXPECT_GT(bullet->transform().position().z, 11.0f) << "nothing stops the flight";
+    EXPECT_EQ(count("bullet:enter:Chest"), 1) << "the tip's rigid-body object hears it";
+    EXPECT_EQ(count("soldier:enter:Tip"), 1) << "the hit box's body object hears it";
     EXPECT_EQ(count("bullet:exit:Chest"), 1);
+    EXPECT_EQ(count("bullet:enter:Bullet"), 0);
 }
 
 TEST_F(PhysicsFixture, CollisionEnterOncePerTouchWithOtherSide) {
