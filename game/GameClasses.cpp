@@ -3,6 +3,11 @@
 #include "game/ProceduralTerrain.h"
 #include "game/ShapeMeshes.h"
 
+#include "enemies/Braincore.h"
+#include "enemies/Brainhealth.h"
+#include "enemies/Brainhitbox.h"
+#include "enemies/Poolmanager.h"
+#include "enemies/Practicetarget.h"
 #include "menus/Upgradepage.h"
 #include "mission/DestroyAfter.h"
 #include "mission/Disableit.h"
@@ -19,7 +24,11 @@
 #include "player/Camrotate.h"
 #include "player/Virtualjoystick.h"
 #include "player/ZoomScript.h"
+#include "player/genericShooter.h"
 #include "player/playercontroller.h"
+#include "player/raycastfire.h"
+#include "player/shell.h"
+#include "player/weaponSway.h"
 #include "services/AD_Wrapper.h"
 
 namespace rl::game {
@@ -46,6 +55,15 @@ void registerClasses() {
     rl::registerClass<ZoomScript>();
     rl::registerClass<Camrotate>();
     rl::registerClass<CameraRenderingScript>();
+    rl::registerClass<Poolmanager>();
+    rl::registerClass<Brainhealth>();
+    rl::registerClass<Brainhitbox>();
+    rl::registerClass<Braincore>();
+    rl::registerClass<Practicetarget>();
+    rl::registerClass<raycastfire>();
+    rl::registerClass<genericShooter>();
+    rl::registerClass<weaponSway>();
+    rl::registerClass<shell>();
 }
 
 }  // namespace rl::game

@@ -1,0 +1,98 @@
+#include "enemies/Brainhealth.h"
+
+#include "enemies/Braincore.h"
+#include "mission/PlayerLink.h"
+#include "mission/UIcontrol.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
+
+void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
+    b.field("health", &Brainhealth::health);
+    b.field("shields", &Brainhealth::shields);
+    b.field("Countskill", &Brainhealth::Countskill);
+    b.field("Bodyremovaldelay", &Brainhealth::Bodyremovaldelay);
+    b.method("Sethealth", &Brainhealth::Sethealth);
+    b.method("Applydamage", &Brainhealth::Applydamage);
+    b.method("Completedeath", &Brainhealth::Completedeath);
+}
+
+void Brainhealth::Sethealth(float h) { health = h; }
+
+namespace {
+/// Calls a by-name operation on every component of `o` that has it (no receiver needed).
+void callOn(rl::GameObject* o, std::string_view method) {
+    if (o) o->sendMessage(method);
+}
+rl::GameObject* soldierRoot(rl::Component* c) {
+    rl::Transform* t = &c->transform();
+    while (t->parent()) t = t->parent();
+    return t->gameObject();
+}
+}  // namespace
+
+void Brainhealth::Damage(float damage, bool isShot) {
+    float left = damage;
+    if (shields > 0) {
+        float absorbed = std::min(shields, left);
+        shields -= absorbed;
+        left -= absorbed;
+    }
+    health -= left;
+    if (health > 0) return;
+    if (!Countskill) {
+        Completedeath();
+        return;
+    }
+    UIcontrol::Noofenemieskilled += 1;
+    if (isShot && UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget) {
+        // The mission's last kill by a shot waits for the final-bullet camera.
+        rl::GameObject* root = soldierRoot(this);
+        callOn(root, "Disableallcomponents");
+        if (Braincore* core = root->getComponentInChildren<Braincore>(true)) core->Enableparts(false);
+        UIcontrol::Enablezoom = false;
+        if (rl::Component* body = playerlink::find(world()))
+            rl::registry::call(body, rl::intern("Enablefinalbulletnow"), rl::Arg::none());
+        return;
+    }
+    Completedeath();
+}
+
+void Brainhealth::ownDeath() {
+    rl::GameObject* root = soldierRoot(this);
+    if (Braincore* core = root->getComponentInChildren<Braincore>(true)) core->Enableparts(false);
+    // Kinematic bones become a ragdoll; a body without bones tips over.
+    std::vector<rl::Rigidbody*> bodies;
+    root->getComponentsInChildren<rl::Rigidbody>(bodies, true);
+    for (rl::Rigidbody* rb : bodies) rb->setIsKinematic(false);
+    if (bodies.empty()) root->transform().rotate({0, 0, 90}, true);
+    root->sendMessage("Braindied");
+    if (Bodyremovaldelay >= 0 && world()) world()->destroy(root, Bodyremovaldelay);
+    rl::logInfo("Dead now...");
+}
+
+void Brainhealth::Completedeath() {
+    ++m_deaths;
+    ownDeath();
+    if (Countskill) {
+        // The helicopter is called in when it is the only enemy left.
+        if (const rl::ClassInfo* cls = rl::registry::find("SetChoppersetup")) {
+            if (world() && UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget - 1) {
+                for (rl::GameObject* o : world()->objects()) {
+                    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+                    if (rl::Component* chopper = o->getComponent(cls)) {
+                        rl::registry::call(chopper, rl::intern("CreateChopperNow"), rl::Arg::none());
+                        if (UIcontrol::Obj && UIcontrol::Obj->Chopperalertmessageobj)
+                            UIcontrol::Obj->Chopperalertmessageobj->setActive(true);
+                        break;
+                    }
+                }
+            }
+        }
+        if (UIcontrol::Obj && UIcontrol::Obj->Targettext)
+            UIcontrol::Obj->Targettext->setText(std::to_string(UIcontrol::Noofenemieskilled) + " / " +
+                                                std::to_string(UIcontrol::Leveltarget));
+        callOn(soldierRoot(this), "Disablemapicon");
+    }
+    setEnabled(false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The health part of a combat-brain soldier: takes damage from its hit boxes
+// (and from explosions), counts the death for the mission and completes it.
+//
+// Damage intake: health drops by the damage (shields first). At 0 or below the
+// kill is counted in UIcontrol::Noofenemieskilled. When that kill by a shot is
+// the mission's last, the soldier is frozen, zoom is switched off and the player
+// body's "Enablefinalbulletnow" runs; the final-bullet camera then calls
+// Completedeath() when its bullet arrives. Any other death completes at once.
+#include <string>
+
+#include "platform/core/Registry.h"
+
+class Brainhealth : public rl::Component {
+    RL_CLASS(Brainhealth, rl::Component)
+public:
+    static void bind(rl::ClassBuilder<Brainhealth>& b);
+
+    float health = 100;   ///< hit points; 0 or less is dead
+    float shields = 0;    ///< absorbed before health
+    /// False for practice dummies: their deaths never touch the mission's counters.
+    bool Countskill = true;
+    /// Seconds of game time after death before the body is removed; below 0 keeps it.
+    float Bodyremovaldelay = 12;
+
+    /// Set at spawn from the mission's soldier health.
+    void Sethealth(float h);
+    /// One hit's damage; `isShot` is true for the player's bullets (they decide the final bullet).
+    void Damage(float damage, bool isShot);
+    /// Plain damage by message (explosions): not a shot.
+    void Applydamage(float damage) { Damage(damage, false); }
+    /// The death completion (also called by the final-bullet camera).
+    void Completedeath();
+
+    bool Isdead() const { return health <= 0; }
+    int deathsCompleted() const { return m_deaths; }
+
+private:
+    void ownDeath();
+    int m_deaths = 0;
+};

@@ -1,0 +1,47 @@
+#include "enemies/Practicetarget.h"
+
+#include "enemies/Brainhealth.h"
+#include "enemies/Braincore.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+void Practicetarget::bind(rl::ClassBuilder<Practicetarget>& b) {
+    b.field("Label", &Practicetarget::Label);
+    b.field("Standupdelay", &Practicetarget::Standupdelay);
+    b.field("Dummyhealth", &Practicetarget::Dummyhealth);
+    b.method("CheckHeadShot", &Practicetarget::CheckHeadShot);
+    b.method("CheckHealth", &Practicetarget::CheckHealth);
+    b.method("Braindied", &Practicetarget::Braindied);
+    b.method("Standup", &Practicetarget::Standup);
+}
+
+void Practicetarget::awake() { m_upright = transform().localRotation(); }
+
+void Practicetarget::knockDown(const char* how) {
+    ++m_hits;
+    rl::logInfo("Practice target ", Label, ": ", how);
+    if (m_down) return;
+    m_down = true;
+    // Falls backwards about its own right axis, pivoting at its base.
+    transform().setLocalRotation(m_upright * rl::fromEuler(-85, 0, 0));
+    invoke("Standup", Standupdelay);
+}
+
+void Practicetarget::CheckHeadShot() { knockDown("head shot"); }
+void Practicetarget::CheckHealth() { knockDown("hit"); }
+
+void Practicetarget::Braindied() {
+    // The health part has tipped the dummy already; put it straight and knock it down our way.
+    transform().setLocalRotation(m_upright);
+    knockDown("dummy down");
+}
+
+void Practicetarget::Standup() {
+    m_down = false;
+    transform().setLocalRotation(m_upright);
+    if (Brainhealth* h = gameObject()->getComponentInChildren<Brainhealth>(true)) {
+        h->health = Dummyhealth;
+        h->setEnabled(true);
+        if (Braincore* core = gameObject()->getComponentInChildren<Braincore>(true)) core->Enableparts(true);
+    }
+}

@@ -1,0 +1,381 @@
+#include "player/genericShooter.h"
+
+#include <algorithm>
+
+#include "mission/UIcontrol.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Render.h"
+#include "platform/ui/Graphic.h"
+#include "player/CameraControllesAssaults.h"
+#include "player/TutorialLink.h"
+#include "player/playercontroller.h"
+#include "player/raycastfire.h"
+#include "player/weaponSway.h"
+
+rl::Ref<genericShooter> genericShooter::myScript;
+
+namespace {
+/// The tutorial's fire button stops catching touches once the first reload starts.
+void stopShootButton(rl::Component* tut) {
+#if RL_PLAYER_HAS_TUTORIAL
+    if (auto* t = dynamic_cast<Tutorial*>(tut)) {
+        if constexpr (requires { t->Shootbtn->raycastTarget; }) {
+            if (t->Shootbtn) t->Shootbtn->raycastTarget = false;
+        }
+    }
+#else
+    (void)tut;
+#endif
+}
+}  // namespace
+
+namespace {
+const rl::NameId kFireId = rl::intern("fire");
+constexpr rl::Vec3 kShellForce{20, 80, 0};
+constexpr rl::Vec3 kShellTorque{35, 45, 0};
+}  // namespace
+
+void genericShooter::bind(rl::ClassBuilder<genericShooter>& b) {
+    b.field("normalposition", &genericShooter::normalposition);
+    b.field("aimposition", &genericShooter::aimposition);
+    b.field("aimFOV", &genericShooter::aimFOV);
+    b.field("normalFOV", &genericShooter::normalFOV);
+    b.field("weaponnormalFOV", &genericShooter::weaponnormalFOV);
+    b.field("weaponaimFOV", &genericShooter::weaponaimFOV);
+    b.field("speed", &genericShooter::speed);
+    b.field("player", &genericShooter::player);
+    b.field("weaponRoot", &genericShooter::weaponRoot);
+    b.field("twohanded", &genericShooter::twohanded);
+    b.field("myAudioSource", &genericShooter::myAudioSource);
+    b.field("fireAudioSource", &genericShooter::fireAudioSource);
+    b.field("emptySound", &genericShooter::emptySound);
+    b.field("fireSound", &genericShooter::fireSound);
+    b.field("readySound", &genericShooter::readySound);
+    b.field("reloadSound", &genericShooter::reloadSound);
+    b.field("ammoToReload", &genericShooter::ammoToReload);
+    b.field("projectilecount", &genericShooter::projectilecount);
+    b.field("inaccuracy", &genericShooter::inaccuracy);
+    b.field("spreadNormal", &genericShooter::spreadNormal);
+    b.field("spreadAim", &genericShooter::spreadAim);
+    b.field("force", &genericShooter::force);
+    b.field("damage", &genericShooter::damage);
+    b.field("range", &genericShooter::range);
+    b.field("fireAnim", &genericShooter::fireAnim);
+    b.field("fireAnimSpeed", &genericShooter::fireAnimSpeed);
+    b.field("reloadAnim", &genericShooter::reloadAnim);
+    b.field("readyAnim", &genericShooter::readyAnim);
+    b.field("shell", &genericShooter::shell);
+    b.field("shellPos", &genericShooter::shellPos);
+    b.field("shellejectdelay", &genericShooter::shellejectdelay);
+    b.field("ammo", &genericShooter::ammo);
+    b.field("currentammo", &genericShooter::currentammo);
+    b.field("muzzle", &genericShooter::muzzle);
+    b.field("clipShell", &genericShooter::clipShell);
+    b.field("retractPos", &genericShooter::retractPos);
+    b.field("weaponcamera", &genericShooter::weaponcamera);
+    b.field("rayfirer", &genericShooter::rayfirer);
+    b.field("DelayForShoot", &genericShooter::DelayForShoot);
+    b.field("Hands", &genericShooter::Hands);
+    b.field("GunMesh", &genericShooter::GunMesh);
+    b.field("Bulletshells", &genericShooter::Bulletshells);
+    b.field("Cam", &genericShooter::Cam);
+    b.field("Ignorenow", &genericShooter::Ignorenow);
+    b.method("onstart", &genericShooter::onstart);
+    b.method("fire", &genericShooter::fire);
+    b.method("reload", &genericShooter::reload);
+    b.method("OnShoot", &genericShooter::OnShoot);
+    b.method("doRetract", &genericShooter::doRetract);
+    b.method("doNormal", &genericShooter::doNormal);
+    b.method("CheckFire", &genericShooter::CheckFire);
+    b.method("SetZoom", &genericShooter::SetZoom);
+    b.method("ejectshell", &genericShooter::ejectshell);
+    b.method("deactivateShell", &genericShooter::deactivateShell);
+    b.method("setreload", &genericShooter::setreload);
+}
+
+rl::Animation* genericShooter::clips() const { return getComponent<rl::Animation>(); }
+
+void genericShooter::ensureClip(const std::shared_ptr<rl::AnimationClip>& c) {
+    rl::Animation* a = clips();
+    if (a && c && !a->state(c->name())) a->addClip(c);
+}
+
+void genericShooter::awake() {
+    myScript = this;
+    ensureClip(fireAnim);
+    ensureClip(reloadAnim);
+    ensureClip(readyAnim);
+    Bulletshells.reserve(std::size_t(kShellCount));
+    for (rl::GameObject* g : GunMesh)
+        if (g)
+            if (auto* r = g->getComponent<rl::MeshRenderer>()) m_gunRenderers.push_back(r);
+    if (Hands) Hands->getComponentsInChildren<rl::MeshRenderer>(m_handRenderers, true);
+    m_sway = getComponent<weaponSway>();
+}
+
+void genericShooter::start() {
+    if (rl::Animation* a = clips()) a->stop();
+    onstart();
+    if (muzzle) muzzle->gameObject()->setActive(false);
+    if (player) playerscript = player->gameObject()->getComponent<playercontroller>();
+}
+
+void genericShooter::onstart() {
+    if (myAudioSource) myAudioSource->stop();
+    if (fireAudioSource) fireAudioSource->stop();
+    retract = false;
+    if (weaponRoot)
+        if (auto* an = weaponRoot->gameObject()->getComponent<rl::Animator>()) an->setBool("twohanded", twohanded);
+    if (rayfirer) {
+        if (auto* rf = rayfirer->gameObject()->getComponent<raycastfire>()) {
+            rf->inaccuracy = inaccuracy;
+            rf->range = range;
+            rf->force = force;
+            rf->damage = damage;
+            rf->projectilecount = projectilecount;
+        } else {
+            rl::logError("genericShooter on \"", name(), "\": its rayfirer carries no raycastfire; shots hit nothing");
+        }
+    }
+    if (rl::Animation* a = clips()) a->stop();
+    if (isreloading) {
+        reload();
+        return;
+    }
+    if (clipShell) clipShell->gameObject()->setActive(true);
+    if (myAudioSource && readySound) {
+        myAudioSource->clip = readySound;
+        myAudioSource->loop = false;
+        myAudioSource->setVolume(1);
+        myAudioSource->setTime(0);
+        myAudioSource->play();
+    }
+    if (rl::Animation* a = clips(); a && readyAnim) a->playFromStart(readyAnim->name());
+    canfire = true;
+}
+
+void genericShooter::doNormal() {
+    retract = false;
+    onstart();
+}
+
+void genericShooter::aimStep(bool aiming, float dt) {
+    rl::Transform& t = transform();
+    inaccuracy = aiming ? spreadAim : spreadNormal;
+    if (m_sway) m_sway->doaim = aiming;
+    t.setLocalPosition(rl::moveToward(t.localPosition(), aiming ? aimposition : normalposition, speed * dt));
+    CamSwitching(!aiming);
+    nextField = aiming ? aimFOV : normalFOV;
+    weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
+}
+
+void genericShooter::update() {
+    if (!Ignorenow) {
+        const float dt = rl::Time::deltaTime();
+        if (myAudioSource) audioTime = myAudioSource->time();
+        if (rl::Animation* a = clips(); a && reloadAnim)
+            if (rl::AnimationState* s = a->state(reloadAnim->name())) frame = s->normalizedTime();
+
+        if (Cam) {
+            Cam->fieldOfView += (nextField - Cam->fieldOfView) * rl::clamp01(5 * dt);
+            CameraControllesAssaults::_targetFieldOfView = Cam->fieldOfView;
+        }
+        if (weaponcamera)
+            weaponcamera->fieldOfView += (weaponnextfield - weaponcamera->fieldOfView) * rl::clamp01(2 * dt);
+
+        if (retract) {
+            canfire = false;
+            transform().setLocalPosition(rl::moveToward(transform().localPosition(), retractPos, 5 * dt));
+            nextField = normalFOV;
+            weaponnextfield = weaponnormalFOV;
+        }
+
+        const bool aimHeld = rl::Input::getKey(rl::Key::Z) || UIcontrol::Enablezoom;
+        aimStep(aimHeld && canaim, dt);
+
+        if (currentammo <= 0) {
+            if (ammo <= 0) {
+                canfire = false;
+                canreload = false;
+                if (rl::Input::getButtonDown("Fire1")) {
+                    if (myAudioSource && emptySound) myAudioSource->playOneShot(emptySound);
+                } else {
+                    canreload = true;
+                }
+            } else {
+                reload();
+            }
+        }
+
+        timefire -= dt;
+        const bool fireHeld = rl::Input::getKey(rl::Key::F) || UIcontrol::Enableshoot;
+        if (fireHeld && canfire && !isreloading && timefire <= 0) {
+            fire();
+            timefire = DelayForShoot;
+        }
+    }
+    // The rifle's waits come due after the frame step, where routines would resume.
+    runWaits();
+}
+
+void genericShooter::fire() {
+    Is_Fire = true;
+    Is_ReadyShoot = false;
+    invoke("OnShoot", DelayForShoot);
+    if (muzzle && !muzzle->gameObject()->activeSelf()) muzzle->gameObject()->setActive(true);
+    if (rayfirer) rayfirer->gameObject()->sendMessage(kFireId, rl::Arg::none());
+    if (fireAudioSource && fireSound) {
+        fireAudioSource->clip = fireSound;
+        fireAudioSource->setPitch(0.98f + 0.1f * rl::random::value());
+        fireAudioSource->play();
+    }
+    if (rl::Animation* a = clips(); a && fireAnim) {
+        if (rl::AnimationState* s = a->state(fireAnim->name())) s->speed = fireAnimSpeed;
+        a->playFromStart(fireAnim->name());
+    }
+    currentammo -= 1;
+    ejectshell(shellejectdelay);
+    if (currentammo <= 0) reload();
+}
+
+void genericShooter::reload() {
+    rl::Animation* a = clips();
+    if ((a && a->isPlaying()) || !canreload) return;
+    const float L = reloadAnim ? reloadAnim->length() : 0.0f;
+    const float p = frame;
+    // A reload cut off by lowering or readying the gun continues its clip and
+    // sound; its rounds were moved when it began.
+    const bool resuming = isreloading;
+    setreload(L - L * p);
+    deactivateShell(0.5f * L - L * p);
+    if (myAudioSource && reloadSound) {
+        myAudioSource->stop();
+        myAudioSource->clip = reloadSound;
+        myAudioSource->loop = false;
+        myAudioSource->setVolume(1);
+        myAudioSource->setTime(audioTime);
+        myAudioSource->play();
+    }
+    if (a && reloadAnim) {
+        a->play(reloadAnim->name());
+        if (rl::AnimationState* s = a->state(reloadAnim->name())) s->time = L * p;
+    }
+    if (!resuming) {
+        // The clip size shrinks for good when the reserve runs low.
+        ammoToReload = std::min(ammoToReload, ammo);
+        ammo -= ammoToReload;
+        currentammo += ammoToReload;
+    }
+    if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(false);
+    if (rl::Component* tut = tutoriallink::find(world()); tut && tutoriallink::count(tut) == 2) {
+        tutoriallink::setCount(tut, 3);
+        tutoriallink::enableTexts(tut, 3);
+        stopShootButton(tut);
+    }
+}
+
+void genericShooter::CamSwitching(bool Is_CamState, bool) {
+    if (m_switchCount == int(m_switches.size())) {
+        // More frames inside the lag than slots: the oldest switch happens now.
+        applyCamState(m_switches[std::size_t(m_switchHead)].state);
+        m_switchHead = (m_switchHead + 1) % int(m_switches.size());
+        --m_switchCount;
+    }
+    const int tail = (m_switchHead + m_switchCount) % int(m_switches.size());
+    m_switches[std::size_t(tail)] = {rl::Time::time() + kScopeLag, Is_CamState};
+    ++m_switchCount;
+}
+
+void genericShooter::applyCamState(bool on) {
+    for (rl::MeshRenderer* r : m_gunRenderers) r->setEnabled(on);
+    for (rl::MeshRenderer* r : m_handRenderers) r->setEnabled(on);
+    if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(!on);
+    m_scoped = !on;
+}
+
+void genericShooter::ejectshell(float waitTime) {
+    for (Wait& w : m_ejects) {
+        if (w.armed) continue;
+        w = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
+        return;
+    }
+    // Every slot busy (a very short cool-down): the casing of this shot is not shown.
+}
+
+void genericShooter::deactivateShell(float waitTime) {
+    if (clipShell) clipShell->gameObject()->setActive(false);
+    m_clipBack = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
+}
+
+void genericShooter::setreload(float waitTime) {
+    canaim = false;
+    isreloading = true;
+    m_reloadEnd = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
+}
+
+bool genericShooter::dueNow(const Wait& w) const {
+    return w.armed && rl::Time::frameCount() > w.frame && rl::Time::time() >= w.due;
+}
+
+void genericShooter::runWaits() {
+    while (m_switchCount > 0 && m_switches[std::size_t(m_switchHead)].due <= rl::Time::time()) {
+        applyCamState(m_switches[std::size_t(m_switchHead)].state);
+        m_switchHead = (m_switchHead + 1) % int(m_switches.size());
+        --m_switchCount;
+    }
+    for (Wait& w : m_ejects) {
+        if (!dueNow(w)) continue;
+        w.armed = false;
+        throwShell();
+    }
+    if (dueNow(m_clipBack)) {
+        m_clipBack.armed = false;
+        if (clipShell) clipShell->gameObject()->setActive(true);
+    }
+    if (dueNow(m_reloadEnd)) {
+        m_reloadEnd.armed = false;
+        isreloading = false;
+        canaim = true;
+    }
+}
+
+void genericShooter::throwShell() {
+    if (!shell || !shellPos || !world()) return;
+    rl::GameObject* casing = nullptr;
+    if (int(Bulletshells.size()) < kShellCount) {
+        casing = world()->instantiate(shell, shellPos->position(), shellPos->rotation());
+        if (!casing) return;
+        casing->setActive(true);
+        Bulletshells.push_back(casing);
+    } else {
+        for (rl::GameObject* o : Bulletshells)
+            if (o && !o->destroyed() && !o->activeSelf()) { casing = o; break; }
+        if (!casing) return;
+        if (auto* rb = casing->getComponent<rl::Rigidbody>()) {
+            rb->setVelocity({});
+            rb->setAngularVelocity({});
+        }
+        casing->setActive(true);
+        casing->transform().setLocalPosition(shellPos->position());
+        casing->transform().setLocalRotation(shellPos->rotation());
+    }
+    if (auto* rb = casing->getComponent<rl::Rigidbody>()) {
+        rb->addRelativeForce(kShellForce);
+        rb->addRelativeTorque(kShellTorque);
+    }
+}
+
+void genericShooter::onDisable() {
+    // Like routines, the rifle's waits end unfinished when it is switched off.
+    for (Wait& w : m_ejects) w.armed = false;
+    m_reloadEnd.armed = false;
+    m_clipBack.armed = false;
+    m_switchCount = 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The scoped sniper rifle the player holds. It moves between the hip and the
+// aimed position, zooms the main and the weapon camera, swaps the gun model for
+// the scope overlay 0.05 s after the aim changes, fires through the ray firer
+// ("fire" by message) with a cool-down of DelayForShoot seconds, counts rounds
+// in the clip and in reserve, reloads with a clip animation and sound that
+// resume where they stopped, hides the clip mesh for the first half of a
+// reload, and throws casings from the ejection port.
+//
+// The rifle's waits (the scope switch, casings, the reload and the clip mesh)
+// are kept in fixed slots checked after each frame step, not in coroutines, so a
+// rifle in use never touches the heap. Like routines they end, unfinished, when
+// the rifle's object is switched off.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Registry.h"
+#include "platform/math/Math.h"
+
+namespace rl {
+class Animation;
+class AnimationClip;
+class AudioClip;
+class AudioSource;
+class Camera;
+class MeshRenderer;
+}  // namespace rl
+class playercontroller;
+class weaponSway;
+
+class genericShooter : public rl::Component {
+    RL_CLASS(genericShooter, rl::Component)
+public:
+    static void bind(rl::ClassBuilder<genericShooter>& b);
+
+    /// Casings thrown before old ones are reused.
+    static constexpr int kShellCount = 10;
+    /// Seconds the view lags the aim state before the gun and scope swap.
+    static constexpr float kScopeLag = 0.05f;
+
+    static rl::Ref<genericShooter> myScript;
+
+    rl::Vec3 normalposition, aimposition;  ///< local to the weapon's parent
+    float aimFOV = 45, normalFOV = 65;             ///< main camera, degrees
+    float weaponnormalFOV = 32, weaponaimFOV = 20;  ///< weapon camera, degrees
+    float speed = 1;                                ///< units/s between hip and aim
+    rl::Transform* player = nullptr;
+    rl::Transform* weaponRoot = nullptr;
+    bool twohanded = true;
+    rl::AudioSource* myAudioSource = nullptr;
+    rl::AudioSource* fireAudioSource = nullptr;
+    std::shared_ptr<rl::AudioClip> emptySound, fireSound, readySound, reloadSound;
+    int ammoToReload = 20;
+    int projectilecount = 1;
+    float inaccuracy = 0.02f, spreadNormal = 0.08f, spreadAim = 0.02f;
+    float force = 500, damage = 50, range = 100;
+    std::shared_ptr<rl::AnimationClip> fireAnim;
+    float fireAnimSpeed = 1.1f;
+    std::shared_ptr<rl::AnimationClip> reloadAnim, readyAnim;
+    rl::GameObject* shell = nullptr;
+    rl::Transform* shellPos = nullptr;
+    float shellejectdelay = 0.3f;  ///< seconds from the shot to its casing
+    int ammo = 200;
+    int currentammo = 20;
+    rl::Transform* muzzle = nullptr;
+    rl::Transform* clipShell = nullptr;
+    rl::Vec3 retractPos;
+    rl::Camera* weaponcamera = nullptr;
+    float nextField = 65, weaponnextfield = 32;
+    bool canaim = true, retract = false, canfire = true, canreload = true, isreloading = false;
+    rl::Transform* rayfirer = nullptr;
+    float frame = 0;      ///< normalized time of the reload clip, sampled every frame
+    float audioTime = 0;  ///< playback time of myAudioSource, sampled every frame
+    float DelayForShoot = 1.2f;
+    rl::GameObject* Hands = nullptr;
+    std::vector<rl::GameObject*> GunMesh;
+    std::vector<rl::GameObject*> Bulletshells;
+    rl::Camera* Cam = nullptr;
+    bool Ignorenow = false;
+    rl::Ref<playercontroller> playerscript;
+    float timefire = 0;
+    bool Is_Fire = false, Is_ReadyShoot = false, Is_ZoomMode = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDisable() override;
+
+    void onstart();
+    void fire();
+    void reload();
+    void OnShoot() { canfire = true; Is_ReadyShoot = true; }
+    void doRetract() { retract = true; }
+    void doNormal();
+    void CheckFire(bool Is_FireInput) { Is_Fire = Is_FireInput; }
+    void SetZoom(bool Is_ZoomState) { Is_ZoomMode = Is_ZoomState; }
+    /// Shows the gun (true) or the scope overlay (false) kScopeLag seconds from now.
+    void CamSwitching(bool Is_CamState, bool Is_ScopeState = false);
+    void ejectshell(float waitTime);
+    void deactivateShell(float waitTime);
+    void setreload(float waitTime);
+
+    /// The scope is showing (the gun and arms are hidden).
+    bool scoped() const { return m_scoped; }
+
+private:
+    struct Wait {
+        double due = 0;
+        std::uint64_t frame = 0;  // the frame it was started in; ends on a later frame
+        bool armed = false;
+    };
+    struct Switch {
+        double due;
+        bool state;
+    };
+    void runWaits();
+    bool dueNow(const Wait& w) const;
+    void applyCamState(bool on);
+    void throwShell();
+    void aimStep(bool aiming, float dt);
+    rl::Animation* clips() const;
+    void ensureClip(const std::shared_ptr<rl::AnimationClip>& c);
+
+    std::array<Wait, 16> m_ejects{};
+    Wait m_reloadEnd, m_clipBack;
+    std::array<Switch, 64> m_switches{};
+    int m_switchHead = 0, m_switchCount = 0;
+    bool m_scoped = false;
+    bool m_camStateKnown = false;
+    std::vector<rl::MeshRenderer*> m_gunRenderers, m_handRenderers;
+    weaponSway* m_sway = nullptr;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// The ray firer: a point in front of the player's view that the active gun
+// tells to "fire". Each "fire" casts `projectilecount` straight rays along the
+// firer's forward axis (1000 units, the default raycast layers) and hands each
+// hit on by what it struck, tested in this order:
+//   collider tagged "Head"       -> "CheckHeadShot" upward from the hit object, blood
+//   collider on layer 10         -> sparks ("Helicopter" objects) or blood, then "CheckHealth"
+//   object tagged "HitBox"       -> blood, hit-box damage 2 × Damagevalue with force 50,
+//                                   the final-bullet positions; "NeckHead" counts one head shot
+//   object tagged "Untagged"     -> bullet hole and dust from the firer's own pools
+// Every "fire" also sets the class-wide shooting flag for 1.5 s (even while the
+// final bullet flies, when no ray is cast). Empty effect pools only skip the
+// effect; messages and damage are always delivered.
+#include <vector>
+
+#include "platform/core/Registry.h"
+#include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
+
+class UIcontrol;
+class playercontroller;
+
+class raycastfire : public rl::Component {
+    RL_CLASS(raycastfire, rl::Component)
+public:
+    static void bind(rl::ClassBuilder<raycastfire>& b);
+
+    /// Reach of the bullet ray, units.
+    static constexpr float kRange = 1000;
+    /// Seconds of game time the shooting flag stays up after a shot.
+    static constexpr float kShootingSeconds = 1.5f;
+    /// Copies in each of the firer's effect pools (holes, dust, blood).
+    static constexpr int kPoolSize = 10;
+    /// Hit-box hits: damage is this many times the gun's damage, pushed with this force.
+    static constexpr float kHitBoxDamageFactor = 2;
+    static constexpr float kHitBoxForce = 50;
+
+    static rl::Ref<raycastfire> _instance;
+    /// A shot was fired within the last 1.5 s of game time (slows the player body).
+    static bool IsShooting;
+    /// The last hit-box hit, for the final-bullet camera (mirrored into Finalbullet when it exists).
+    static rl::Vec3 Finalcharacterpos, Finalcampos, Finalcamrot, Finalbullethitpos;
+
+    int projectilecount = 1;
+    float inaccuracy = 0.1f;   ///< written by the gun; the ray goes straight regardless
+    float force = 500, damage = 50, range = 100;  ///< written by the gun, not used by the ray
+    rl::GameObject* impactnormal = nullptr;          ///< bullet hole template
+    rl::GameObject* impactnormalparticle = nullptr;  ///< dust burst template
+    rl::GameObject* BloodPart2 = nullptr;            ///< blood burst template
+    std::vector<rl::GameObject*> Allbulletshots;
+    std::vector<rl::GameObject*> Allbulletimpactparticle;
+    /// Blood bursts are pooled like holes and dust, so a long fight never allocates.
+    std::vector<rl::GameObject*> Allbloodparts;
+    int Damagevalue = 10;
+    rl::Ref<UIcontrol> _UIcontrolref;
+    rl::Ref<playercontroller> _playercontrollerref;
+    double timeval = 0, Maxtimeval = 0;
+    rl::RaycastHit hit;
+    int mi_HeadShots = 0, mi_LungShots = 0, mi_BrainShots = 0, mi_HeartShots = 0;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void fire();
+    void firebullet();
+    rl::GameObject* Poolimpactobjs() { return firstInactive(Allbulletshots); }
+    rl::GameObject* Poolimpactparticles() { return firstInactive(Allbulletimpactparticle); }
+    rl::GameObject* Poolbloodparts() { return firstInactive(Allbloodparts); }
+    /// Organ counters by the hit object's tag and name; true when one was raised.
+    bool ShowBulletFire(const rl::RaycastHit& _hit);
+
+    /// Handles one hit as a ray would (tests and the final bullet use it too).
+    void handleHit(const rl::RaycastHit& h);
+    int raysCast() const { return m_rays; }
+
+private:
+    static rl::GameObject* firstInactive(const std::vector<rl::GameObject*>& pool);
+    void fillPool(std::vector<rl::GameObject*>& pool, rl::GameObject* tpl);
+    static void placeOnSurface(rl::GameObject* o, const rl::RaycastHit& h);
+    void blood(const rl::RaycastHit& h);
+    bool finalBulletRunning() const;
+    int m_rays = 0;
+};

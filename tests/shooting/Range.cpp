@@ -1,0 +1,95 @@
+#include "Range.h"
+
+#include "game/GameClasses.h"
+#include "mission/UIcontrol.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
+#include "player/playercontroller.h"
+
+namespace rltest {
+
+void Receiver::bind(rl::ClassBuilder<Receiver>& b) {
+    b.method("CheckHeadShot", &Receiver::CheckHeadShot);
+    b.method("CheckHealth", &Receiver::CheckHealth);
+}
+
+Range::Range() {
+    rl::setLogQuiet(true);
+    rl::physics::registerClasses();
+    rl::anim::registerClasses();
+    rl::audio::registerClasses();
+    rl::render::registerClasses();
+    rl::input::registerClasses();
+    rl::game::registerClasses();
+    rl::registerClass<Receiver>();
+    rl::EngineConfig cfg;
+    rl::input::install(world, cfg);
+    rl::physics::install(world, cfg);
+    rl::anim::install(world, cfg);
+    rl::audio::install(world, cfg);
+    UIcontrol::Enableshoot = UIcontrol::Enablezoom = false;
+    UIcontrol::Noofenemieskilled = UIcontrol::Noofheadshots = 0;
+    UIcontrol::Leveltarget = 100;
+    raycastfire::IsShooting = false;
+
+    playerObj = world.createObject("Player");
+    body = playerObj->addComponent<playercontroller>();
+    body->Assignweapondamagevalue = 25;
+
+    rl::GameObject* poolObj = world.createObject("Pool");
+    pool = poolObj->addComponent<Poolmanager>();
+    auto tpl = [&](const char* name) {
+        rl::GameObject* o = world.createObject(name);
+        o->setActive(false);
+        return o;
+    };
+    holeTpl = tpl("Hole");
+    dustTpl = tpl("Dust");
+    bloodTpl = tpl("Blood");
+    sparksTpl = tpl("Sparks");
+    pool->Metaleffect = sparksTpl;
+}
+
+Range::~Range() = default;
+
+void Range::makeFirer(bool withTemplates) {
+    rl::GameObject* o = world.createObject("RayFirer");
+    firer = o->addComponent<raycastfire>();
+    if (withTemplates) {
+        firer->impactnormal = holeTpl;
+        firer->impactnormalparticle = dustTpl;
+        firer->BloodPart2 = bloodTpl;
+    }
+    tick();  // starts the firer and puts the colliders into the physics world
+}
+
+rl::GameObject* Range::target(const std::string& name, const std::string& tag, int layer) {
+    rl::GameObject* o = world.createObject(name);
+    if (!tag.empty()) o->setTag(tag);
+    o->setLayer(layer);
+    o->transform().setPosition({0, 0, 10});
+    o->addComponent<rl::BoxCollider>()->setSize({2, 2, 1});
+    return o;
+}
+
+void Range::run(float seconds, float dt) {
+    for (float t = 0; t < seconds - 1e-5f; t += dt) world.tick(dt);
+}
+
+int Range::active(const std::vector<rl::GameObject*>& pool) {
+    int n = 0;
+    for (rl::GameObject* o : pool) n += o && o->activeSelf();
+    return n;
+}
+
+int Range::active(const Poolmanager::List& pool) {
+    int n = 0;
+    for (auto& r : pool) n += r && r->activeSelf();
+    return n;
+}
+
+}  // namespace rltest
