@@ -1,0 +1,192 @@
+#include <cmath>
+
+#include "PlayerFixture.h"
+#include "mission/GameVar.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "player/CameraControllesAssaults.h"
+#include "player/Virtualjoystick.h"
+
+using namespace playertest;
+
+namespace {
+
+// The stick's background covers x 100..300, y 50..250 on a 1280 x 720 screen,
+// pivot at its bottom-right corner; its centre is (200, 150).
+constexpr rl::Vec2 kStickCentre{200, 150};
+
+struct Look : MissionWorld {
+    rl::GameObject* camObj = nullptr;
+    CameraControllesAssaults* look = nullptr;
+    Virtualjoystick* stick = nullptr;
+    rl::RectTransform* knob = nullptr;
+
+    void SetUp() override {
+        MissionWorld::SetUp();
+        GameVar::GameControlles = 3;
+        rl::GameObject* canvas = world.createObject("HUD");
+        canvas->addComponent<rl::Canvas>();
+        rl::GameObject* bg = world.createObject("Joystick", &canvas->transform());
+        auto* rt = bg->addComponent<rl::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {1, 0};
+        rt->sizeDelta = {200, 200};
+        rt->setAnchoredPosition({300, 50});
+        bg->addComponent<rl::Image>();
+        stick = bg->addComponent<Virtualjoystick>();
+        rl::GameObject* k = world.createObject("JoystickKnob", &bg->transform());
+        knob = k->addComponent<rl::RectTransform>();
+        knob->sizeDelta = {80, 80};
+        stick->Joystickimage = k->addComponent<rl::Image>();
+        stick->Joystickimage->raycastTarget = false;
+
+        camObj = world.createObject("MainCamera");
+        camObj->addComponent<rl::Camera>();
+        look = camObj->addComponent<CameraControllesAssaults>();
+        look->_minYAngle = -30;
+        look->_maxYAngle = 30;
+        step();
+    }
+    void set(float fov, int sensitivity) {
+        CameraControllesAssaults::_targetFieldOfView = fov;
+        look->Sensitivityvalues.assign(11, sensitivity);
+    }
+    /// A touch goes down at `from`, moves by `by` in the next frame, and stays down.
+    void drag(int id, rl::Vec2 from, rl::Vec2 by) {
+        rl::Input::injectTouchDown(id, from);
+        step();
+        rl::Input::injectTouchMove(id, from + by);
+        step();
+    }
+    void lift(int id, rl::Vec2 at) {
+        rl::Input::injectTouchUp(id, at);
+        step(2);
+    }
+};
+
+TEST_F(Look, TurnScalesWithZoomSensitivityAndFingers) {
+    struct Case {
+        float fov;
+        int sensitivity;
+        bool fingerOnStick;
+        float expected;  // degrees of yaw for a quarter-screen drag
+    } cases[] = {
+        {40, 100, false, 0.25f * 1 * (1 / 1.15f) * 100},
+        {40, 100, true, 0.25f * 1 * (2 / 1.15f) * 100},
+        {60, 100, false, 0.25f * 1.5f * (1 / 1.15f) * 100},
+        {20, 500, false, 0.25f * 0.5f * (1 / 1.15f) * 500},
+    };
+    const float quarter = 1280 / 4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fov " << c.fov << ", sensitivity " << c.sensitivity
+                                        << (c.fingerOnStick ? ", a finger on the stick" : ""));
+        set(c.fov, c.sensitivity);
+        if (c.fingerOnStick) {
+            rl::Input::injectTouchDown(5, kStickCentre);
+            step();
+        }
+        const float before = look->rotationX;
+        const float pitch = look->rotationY;
+        drag(1, {800, 400}, {quarter, 0});
+        EXPECT_NEAR(look->rotationX - before, c.expected, 0.01f);
+        EXPECT_EQ(look->rotationY, pitch);
+        lift(1, {800 + quarter, 400});
+        if (c.fingerOnStick) lift(5, kStickCentre);
+        EXPECT_EQ(look->Ignorevalue, -1);
+    }
+}
+
+TEST_F(Look, DragFromTheStickNeverTurnsUntilItEnds) {
+    set(40, 100);
+    const float before = look->rotationX;
+    drag(1, kStickCentre, {600, 300});  // leaves the stick far behind
+    rl::Input::injectTouchMove(1, kStickCentre + rl::Vec2{700, 100});
+    step();
+    EXPECT_EQ(look->rotationX, before);
+    lift(1, kStickCentre + rl::Vec2{700, 100});
+    drag(1, {800, 400}, {100, 0});
+    EXPECT_GT(look->rotationX, before) << "a new drag elsewhere turns again";
+}
+
+TEST_F(Look, PitchIsClampedByTheZoomedLimits) {
+    struct Case {
+        float dy;
+        float expected;
+    } cases[] = {{5000, 33}, {-5000, -28.5f}};
+    for (const Case& c : cases) {
+        set(60, 500);
+        drag(1, {800, 360}, {0, c.dy});
+        EXPECT_FLOAT_EQ(look->rotationY, c.expected);
+        lift(1, {800, 360 + c.dy});
+    }
+    seconds(5);
+    EXPECT_NEAR(camObj->transform().localEulerAngles().x, 28.5f, 0.05f) << "the camera pitches by minus rotationY";
+}
+
+TEST_F(Look, FieldOfViewApproachesItsTarget) {
+    auto* cam = camObj->getComponent<rl::Camera>();
+    CameraControllesAssaults::_targetFieldOfView = 60;
+    cam->fieldOfView = 59.5f;
+    step();
+    EXPECT_EQ(cam->fieldOfView, 60);
+    cam->fieldOfView = 58.5f;
+    step();
+    EXPECT_NEAR(cam->fieldOfView, 58.9f, 1e-4f) << "rises by 20 degrees/s while more than 1 below";
+    step();
+    EXPECT_NEAR(cam->fieldOfView, 59.3f, 1e-4f);
+    step();
+    EXPECT_EQ(cam->fieldOfView, 60) << "within 1 degree it snaps";
+}
+
+TEST_F(Look, StickMapsTheDragOntoAUnitDisc) {
+    struct Case {
+        rl::Vec2 at;
+        float x, z;
+    } cases[] = {
+        {kStickCentre, 0, 0},
+        {{300, 150}, 1, 0},
+        {{200, 250}, 0, 1},
+        {{250, 200}, 0.5f, 0.5f},
+        {{100, 50}, -0.70711f, -0.70711f},
+        {{600, 450}, 0.8f, 0.6f},  // beyond the rim: (4, 3) scaled to length 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.at.x << ", " << c.at.y);
+        rl::Input::injectTouchDown(3, kStickCentre);
+        step();
+        rl::Input::injectTouchMove(3, c.at);
+        step();
+        EXPECT_NEAR(stick->inputvector.x, c.x, 1e-4f);
+        EXPECT_NEAR(stick->inputvector.z, c.z, 1e-4f);
+        EXPECT_EQ(stick->inputvector.y, 0);
+        EXPECT_LE(stick->inputvector.length(), 1 + 1e-5f);
+        EXPECT_NEAR(knob->anchoredPosition().x, c.x * 100, 1e-2f);
+        EXPECT_NEAR(knob->anchoredPosition().y, c.z * 100, 1e-2f);
+        EXPECT_TRUE(Virtualjoystick::isJoystickmoving);
+        EXPECT_EQ(Virtualjoystick::Fingerid, 3);
+        lift(3, c.at);
+        EXPECT_EQ(stick->inputvector, rl::Vec3::zero());
+        EXPECT_EQ(knob->anchoredPosition(), rl::Vec2(0, 0));
+        EXPECT_EQ(Virtualjoystick::Fingerid, -1);
+        EXPECT_EQ(stick->Horizontal(), 0) << "released, the stick reads the idle keyboard axis";
+    }
+}
+
+TEST_F(Look, PausedGameFreezesTheLookButNotTheStick) {
+    set(40, 100);
+    seconds(1);
+    const rl::Quat rot = camObj->transform().localRotation();
+    const float yaw = look->rotationX;
+    world.setTimeScale(0);
+    drag(1, {800, 400}, {300, 100});
+    rl::Input::injectTouchDown(2, kStickCentre);
+    step();
+    rl::Input::injectTouchMove(2, {300, 150});
+    step();
+    EXPECT_EQ(look->rotationX, yaw);
+    EXPECT_EQ(camObj->transform().localRotation(), rot);
+    EXPECT_NEAR(stick->inputvector.x, 1, 1e-4f) << "the stick still follows the finger";
+    world.setTimeScale(1);
+}
+
+}  // namespace
