@@ -1,6 +1,8 @@
 #include "platform/scene/SceneManager.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "platform/core/Asset.h"
 #include "platform/core/Engine.h"
@@ -12,7 +14,17 @@
 
 namespace rl {
 
+namespace {
+struct ParsedFile {
+    bool ok = false;
+    Value doc;
+    std::string err;
+};
+}  // namespace
+
 struct AsyncLoad::State {
+    std::future<ParsedFile> reading;  // the file being read and parsed on a worker thread
+    std::string path;
     std::string name;
     std::string file;
     int index = -1;
@@ -236,13 +248,30 @@ void SceneManager::endFrame() {
         m_async.reset();
     };
     if (!s->parsed) {
-        // The parse takes this frame; objects are made from the next one on.
+        if (!s->reading.valid()) {
+            // Reading and parsing a large file would stall the frame (and the loading bar);
+            // a worker does it while the frames go on. It touches nothing of the world.
+            s->path = assets::resolve(s->file);
+            s->reading = std::async(std::launch::async, [path = s->path] {
+                ParsedFile f;
+                f.ok = json::readFile(path, f.doc, f.err);
+                return f;
+            });
+            return;
+        }
+        if (s->reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        ParsedFile f = s->reading.get();
         s->parsed = true;
         m_asyncHandle = m_nextHandle++;
-        std::string path = assets::resolve(s->file);
-        s->build = std::make_unique<SceneBuild>(m_world, "scene \"" + s->name + "\" (" + path + ")",
-                                                SceneBuild::Options{nullptr, m_asyncHandle, true});
-        if (!s->build->loadFile(path)) return failNow();
+        std::string label = "scene \"" + s->name + "\" (" + s->path + ")";
+        if (!f.ok) {
+            logError(label, ": ", f.err, "; the current scene stays");
+            s->done = s->failed = true;
+            m_async.reset();
+            return;
+        }
+        s->build = std::make_unique<SceneBuild>(m_world, label, SceneBuild::Options{nullptr, m_asyncHandle, true});
+        if (!s->build->loadDocument(f.doc)) return failNow();
         s->progress = 0.9f * s->build->fraction();
         return;
     }

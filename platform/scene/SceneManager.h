@@ -35,8 +35,9 @@ public:
     explicit AsyncLoad(std::shared_ptr<State> s) : m_state(std::move(s)) {}
 
     bool valid() const { return m_state != nullptr; }
-    /// 0 -> 0.9 while the file is read and its objects are made (at least one frame reads
-    /// 0.9 before the switch); 1 once the scene is active.
+    /// 0 while the file is read and parsed (on a worker thread), then rising to 0.9 while
+    /// its objects are made over the following frames (at least one frame reads 0.9 before
+    /// the switch); 1 once the scene is active.
     float progress() const;
     /// The new scene is active (or the load failed or was superseded).
     bool isDone() const;

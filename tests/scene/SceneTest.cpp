@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/core/Asset.h"
 #include "platform/core/Engine.h"
@@ -103,6 +105,19 @@ struct SceneTest : ::testing::Test {
         return o ? o->getComponent<Probe>() : nullptr;
     }
     void frame() { world->tick(1.0f / 60); }
+    /// Ticks until `until` holds; the file is parsed on a worker, so frames may pass before
+    /// anything shows. Gives up after a few real seconds.
+    template <class F>
+    int framesUntil(F until) {
+        auto t0 = std::chrono::steady_clock::now();
+        int n = 0;
+        while (!until() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+            frame();
+            ++n;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return n;
+    }
 };
 
 }  // namespace
@@ -223,23 +238,21 @@ TEST_F(SceneTest, AsyncLoadReportsProgressThenReplacesSceneAndKeepsMarkedObjects
     ASSERT_TRUE(load.valid());
     EXPECT_FLOAT_EQ(load.progress(), 0);
     std::vector<float> seen;
-    int frames = 0;
-    while (!load.isDone() && frames < 100) {
-        frame();
-        ++frames;
+    int making = 0;  // frames after the parse, while objects are made
+    framesUntil([&] {
+        if (load.isDone()) return true;
+        EXPECT_TRUE(world->find("A")) << "the old scene runs on while the new one loads";
+        EXPECT_TRUE(journal().empty()) << "nothing of the new scene wakes before it is switched in";
         seen.push_back(load.progress());
-        if (!load.isDone()) {
-            EXPECT_TRUE(world->find("A")) << "the old scene runs on while the new one loads";
-            EXPECT_TRUE(journal().empty()) << "nothing of the new scene wakes before it is switched in";
-        }
-    }
+        if (load.progress() > 0) ++making;
+        return false;
+    });
     ASSERT_TRUE(load.isDone());
     EXPECT_FALSE(load.failed());
-    EXPECT_GT(frames, 4) << "the objects are made over several frames";
+    EXPECT_GT(making, 4) << "the objects are made over several frames";
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
-    EXPECT_GT(seen.front(), 0);
-    EXPECT_LT(seen.front(), 0.9f);
-    EXPECT_NEAR(seen[seen.size() - 2], 0.9f, 1e-5) << "the last frame before the switch reads 0.9";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 0.5f; }));
+    EXPECT_NEAR(seen.back(), 0.9f, 1e-5) << "the last frame before the switch reads 0.9";
     EXPECT_FLOAT_EQ(load.progress(), 1);
 
     EXPECT_FALSE(world->find("A"));
@@ -260,6 +273,7 @@ TEST_F(SceneTest, AsyncLoadWaitsAtPointNineUntilActivationIsAllowed) {
     ASSERT_TRUE(sm->loadSceneNow("First"));
     AsyncLoad load = sm->loadSceneAsync("Second");
     load.setAllowSceneActivation(false);
+    framesUntil([&] { return load.progress() >= 0.9f - 1e-6f; });
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_FALSE(load.isDone());
     EXPECT_NEAR(load.progress(), 0.9f, 1e-5);
@@ -338,7 +352,7 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
         // The same file through an asynchronous load fails the handle and keeps the scene.
         LogCapture log;
         AsyncLoad load = sm->loadSceneAsync(name);
-        for (int f = 0; f < 5 && !load.isDone(); ++f) frame();
+        framesUntil([&] { return load.isDone(); });
         EXPECT_TRUE(load.isDone());
         EXPECT_TRUE(load.failed());
         EXPECT_EQ(log.count(LogLevel::Error), 1);
