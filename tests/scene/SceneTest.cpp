@@ -285,6 +285,23 @@ TEST_F(SceneTest, AsyncLoadWaitsAtPointNineUntilActivationIsAllowed) {
     EXPECT_FALSE(world->find("A"));
 }
 
+TEST_F(SceneTest, NewerLoadSupersedesOneUnderWay) {
+    ASSERT_TRUE(sm->loadSceneNow("First"));
+    sm->setAsyncSlice(1, 1e9);
+    AsyncLoad first = sm->loadSceneAsync("Second");
+    framesUntil([&] { return first.progress() > 0; });
+    AsyncLoad again = sm->loadSceneAsync("First");
+    EXPECT_TRUE(first.isDone());
+    EXPECT_TRUE(first.failed());
+    framesUntil([&] { return again.isDone(); });
+    EXPECT_FALSE(again.failed());
+    EXPECT_EQ(sm->activeSceneName(), "First");
+    EXPECT_FALSE(world->findIncludingInactive("C")) << "the superseded load's objects are gone";
+    ASSERT_TRUE(sm->loadScene("Second"));
+    frame();
+    EXPECT_EQ(sm->activeSceneName(), "Second");
+}
+
 TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
     write("resources/Crate.json", R"({"name": "Crate", "components": [{"type": "Probe"}]})");
     struct Case {
