@@ -60,6 +60,7 @@ private:
     float m_radius = 0.5f;
     float m_height = 2;
     bool m_grounded = false;
+    bool m_warnedIdle = false;
     int m_flags = 0;
     Vec3 m_velocity;
 };

@@ -194,7 +194,13 @@ void MeshCollider::setVertexList(std::vector<Vec3> v) {
     shapeChanged();
 }
 
-void MeshCollider::setIndexList(std::vector<int> i) { setTriangles(m_vertices, i); }
+void MeshCollider::setIndexList(std::vector<int> i) {
+    // Scene fields may come in either order: indices are checked where they are
+    // used (shape build, navigation triangles), not against vertices not yet set.
+    m_indices = std::move(i);
+    m_indices.resize(m_indices.size() - m_indices.size() % 3);
+    shapeChanged();
+}
 
 ColliderShape MeshCollider::shape() const {
     ColliderShape s;
@@ -236,8 +242,10 @@ void CharacterController::onDisable() {
 int CharacterController::move(Vec3 displacement) {
     auto* p = static_cast<PhysicsWorld*>(PhysicsAccess::worldLink(*this).p);
     if (!p || !recOf(this)) {
-        logWarning("CharacterController.move on \"", gameObject() ? gameObject()->name() : std::string("?"),
-                   "\": the controller is disabled or has no physics system; nothing moved");
+        if (!m_warnedIdle)
+            logWarning("CharacterController.move on \"", gameObject() ? gameObject()->name() : std::string("?"),
+                       "\": the controller is disabled or has no physics system; nothing moved (said once)");
+        m_warnedIdle = true;
         return kCollidedNone;
     }
     return p->impl().moveController(*this, displacement);

@@ -346,8 +346,14 @@ void gatherStaticTriangles(World& world, std::vector<Vec3>& verts, std::vector<i
             case ColliderShape::Kind::Mesh: {
                 if (!s.vertices || !s.indices) break;
                 int base = int(verts.size());
+                const int n = int(s.vertices->size());
                 for (const Vec3& p : *s.vertices) verts.push_back(t.transformPoint(p));
-                for (int i : *s.indices) indices.push_back(base + i);
+                const auto& ix = *s.indices;
+                for (std::size_t i = 0; i + 2 < ix.size(); i += 3) {
+                    if (ix[i] < 0 || ix[i + 1] < 0 || ix[i + 2] < 0 || ix[i] >= n || ix[i + 1] >= n || ix[i + 2] >= n)
+                        continue;  // a bad triangle would hand the bake an index past the list
+                    indices.insert(indices.end(), {base + ix[i], base + ix[i + 1], base + ix[i + 2]});
+                }
                 break;
             }
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 
@@ -498,6 +499,35 @@ TEST_F(PhysicsFixture, StaticTrianglesForNavigation) {
     EXPECT_FLOAT_EQ(top, 2.0f) << "terrain peak and door top, in world space";
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit, 20, layerBit(0)));
+}
+
+TEST_F(PhysicsFixture, BadShapeDataIsRefusedWithALineAndNoCrash) {
+    LogCapture log;
+    GameObject* m = world.createObject("Rock");
+    auto* mesh = m->addComponent<MeshCollider>();
+    // One good floor triangle, one with an index past the list, one trailing index.
+    mesh->setTriangles({{-5, 0, -5}, {-5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 7, 1, 2});
+    EXPECT_EQ(mesh->triangleCount(), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "MeshCollider"), 1);
+    mesh->setHeightmap({0, 1}, 2, 2, {1, 1, 1});  // 2 heights for 4 samples
+    EXPECT_EQ(log.count(LogLevel::Error, "setHeightmap"), 1);
+    EXPECT_EQ(mesh->triangleCount(), 1) << "left as it was";
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast({-4, 5, -4}, {0, -1, 0}, hit));
+
+    auto* cap = world.createObject("Pill")->addComponent<CapsuleCollider>();
+    cap->setDirection(5);
+    EXPECT_EQ(cap->direction(), 1);
+    auto* rb = cap->gameObject()->addComponent<Rigidbody>();
+    rb->setMass(-2);
+    EXPECT_EQ(rb->mass(), 1.0f);
+    EXPECT_EQ(log.count(LogLevel::Error), 3);
+
+    // An empty mesh is simply not in the world yet; triangles put it there.
+    auto* empty = world.createObject("Later")->addComponent<MeshCollider>();
+    EXPECT_FALSE(empty->inWorld() && empty->bounds().extents.sqrLength() > 0);
+    empty->setTriangles({{0, -1, 0}, {0, -1, 1}, {1, -1, 0}}, {0, 1, 2});
+    EXPECT_GT(empty->bounds().extents.x, 0.4f);
 }
 
 TEST_F(PhysicsFixture, StaticTrianglesFaceOutward) {
