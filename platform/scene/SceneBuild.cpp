@@ -142,7 +142,8 @@ struct SceneBuild::Impl : FieldResolver {
             }
             want = named;
         }
-        Component* c = want ? go->getComponent(want) : nullptr;
+        // A field of the plain component type without a class named takes the object's first.
+        Component* c = want ? go->getComponent(want) : (go->components().empty() ? nullptr : go->components()[0].get());
         if (!c) e = "object \"" + v["ref"].asString() + "\" has no " + (want ? want->name : std::string("component"));
         return c;
     }
