@@ -21,8 +21,11 @@ rl::Routine Loadinganim::loadNow() {
     // An empty name loads nothing: the screen stays up with an empty bar.
     if (Levelname.empty()) co_return;
     _async = rl::SceneLoader::loadSceneAsync(Levelname);
-    rl::AsyncLoad load = _async;
-    co_await rl::WaitUntil{[load] { return load.isDone(); }};
+    // A named awaiter whose condition captures nothing that needs destroying: the
+    // routine is usually destroyed while it waits here (the old scene goes away),
+    // and this compiler mishandles temporaries of a destroyed co_await.
+    rl::WaitUntil loaded{[this] { return _async.isDone(); }};
+    co_await loaded;
 }
 
 void Loadinganim::update() {

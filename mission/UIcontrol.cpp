@@ -153,6 +153,7 @@ void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {
     b.method("ShowResuemPage", &UIcontrol::ShowResuemPage);
     b.method("Registerdeath", &UIcontrol::Registerdeath);
     b.method("Settarget", &UIcontrol::Settarget);
+    b.method("Showplayerhealth", &UIcontrol::Showplayerhealth);
     b.method("Gotohomenow", &UIcontrol::Gotohomenow);
     b.method("Gotohomewhenpopuclosed", &UIcontrol::Gotohomewhenpopuclosed);
     b.method("Showpauseset", &UIcontrol::Showpauseset);

@@ -115,6 +115,10 @@ public:
     void Showmoregamesfunc();
 
     // ---- heads-up display ----
+    /// The player's health on screen after a hit: bar fill = hitpoints / 100, and the
+    /// blood overlay shown with Bloodlevel1 (above 60), Bloodlevel2 (above 30) or
+    /// Bloodlevel3. The overlay object should carry a self-switching helper.
+    void Showplayerhealth(float hitpoints);
     void Settarget();
     void CheckCash();
     void Playothersoundsource(int indexvalue);

@@ -48,6 +48,14 @@ void UIcontrol::setScopePicture() {
     Sniperscope->sprite = Allsniperscopes[std::size_t(gun)];
 }
 
+void UIcontrol::Showplayerhealth(float hitpoints) {
+    setFill(Healthvalue, hitpoints / 100.0f);
+    if (!Hiteffect) return;
+    Hiteffect->sprite = hitpoints > 60 ? Bloodlevel1 : hitpoints > 30 ? Bloodlevel2 : Bloodlevel3;
+    Hiteffect->setEnabled(true);
+    Hiteffect->gameObject()->setActive(true);
+}
+
 void UIcontrol::Settarget() {
     setText(Targettext, std::to_string(Noofenemieskilled) + " / " + std::to_string(Leveltarget));
 }

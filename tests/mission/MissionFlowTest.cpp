@@ -426,3 +426,23 @@ TEST_F(MissionFlow, SpaceCompletesTheMissionOnlyWithDeveloperKeys) {
     EXPECT_EQ(adverts.count(PageType::LCPage), 1) << "one press, one completion";
     rl::setEngineConfig(cfg);
 }
+
+TEST_F(MissionFlow, HealthBarAndBloodOverlayFollowTheHitPoints) {
+    makeController(2);
+    ui->Hiteffect = image("Blood");
+    ui->Hiteffect->gameObject()->setActive(false);
+    ui->Bloodlevel1 = std::make_shared<rl::Sprite>();
+    ui->Bloodlevel2 = std::make_shared<rl::Sprite>();
+    ui->Bloodlevel3 = std::make_shared<rl::Sprite>();
+    struct Case {
+        float hp;
+        std::shared_ptr<rl::Sprite> want;
+    } cases[] = {{70, ui->Bloodlevel1}, {60.5f, ui->Bloodlevel1}, {60, ui->Bloodlevel2},
+                 {31, ui->Bloodlevel2}, {30, ui->Bloodlevel3},   {-20, ui->Bloodlevel3}};
+    for (const Case& c : cases) {
+        ui->Showplayerhealth(c.hp);
+        EXPECT_EQ(ui->Hiteffect->sprite, c.want) << c.hp;
+        EXPECT_TRUE(ui->Hiteffect->gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(ui->Healthvalue->fillAmount(), std::clamp(c.hp / 100.0f, 0.0f, 1.0f)) << c.hp;
+    }
+}
