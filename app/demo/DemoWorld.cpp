@@ -180,10 +180,13 @@ void DemoWorld::buildTerrain() {
         c = {c.r * (0.85f + 0.25f * v), c.g * (0.88f + 0.2f * v), c.b * (0.9f + 0.15f * v), 1};
     }
     t->changed();
-    piece(w, &m_static->transform(), "Terrain", t, g_lit, {-kTerrainSize / 2, 0, -kTerrainSize / 2});
+    // The ground only receives shadows: as a caster it would fill the whole shadow map.
+    GameObject* ground = piece(w, &m_static->transform(), "Terrain", t, g_lit, {-kTerrainSize / 2, 0, -kTerrainSize / 2});
+    ground->getComponent<MeshRenderer>()->castShadows = false;
     // Dirt road through the village, and a far ring of ground so the horizon has no edge.
-    piece(w, &m_static->transform(), "Road", Mesh::plane({7, 70}, 1, {0.55f, 0.47f, 0.36f, 1}), g_lit, {2, 0.04f, 4});
-    piece(w, &m_static->transform(), "Square", Mesh::plane({22, 14}, 1, {0.6f, 0.53f, 0.42f, 1}), g_lit, {2, 0.03f, 8});
+    for (GameObject* flat : {piece(w, &m_static->transform(), "Road", Mesh::plane({7, 70}, 1, {0.55f, 0.47f, 0.36f, 1}), g_lit, {2, 0.04f, 4}),
+                             piece(w, &m_static->transform(), "Square", Mesh::plane({22, 14}, 1, {0.6f, 0.53f, 0.42f, 1}), g_lit, {2, 0.03f, 8})})
+        flat->getComponent<MeshRenderer>()->castShadows = false;
     Lcg rnd{std::uint32_t(seed) * 2654435761u + 1};
     auto trunk = Mesh::cylinder(0.22f, 2.4f, 6, {0.36f, 0.26f, 0.17f, 1});
     auto crownA = Mesh::cone(1.8f, 3.6f, 8, {0.2f, 0.36f, 0.17f, 1});

@@ -26,6 +26,7 @@ void demoFrames(benchmark::State& state, bool headless) {
         return;
     }
     world.createObject("Demo")->addComponent<DemoWorld>();
+    if (auto* look = world.findObjectOfType<RenderSettings>()) look->shadows = state.range(0) != 0;
     for (int i = 0; i < 30; ++i) world.tick(1.0f / 60);
     double drawCalls = 0, triangles = 0, renderMs = 0;
     for (auto _ : state) {
@@ -75,8 +76,8 @@ void BM_WorldToScreenPoint(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_DemoFrameLlvmpipe)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DemoFrameHeadless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrameLlvmpipe)->ArgName("shadows")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DemoFrameHeadless)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessRenderStep);
 BENCHMARK(BM_WorldToScreenPoint);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "platform/core/Log.h"
 #include "platform/render/Draw2D.h"
@@ -296,7 +297,10 @@ void RenderSettings::bind(ClassBuilder<RenderSettings>& b) {
         .field("skyTop", &RenderSettings::skyTop)
         .field("skyHorizon", &RenderSettings::skyHorizon)
         .field("skyGround", &RenderSettings::skyGround)
-        .field("sunSize", &RenderSettings::sunSize);
+        .field("sunSize", &RenderSettings::sunSize)
+        .field("shadows", &RenderSettings::shadows)
+        .field("shadowDistance", &RenderSettings::shadowDistance)
+        .field("shadowStrength", &RenderSettings::shadowStrength);
 }
 void RenderSettings::onEnable() {
     if (RenderSystem* s = systemOf(this)) addTo(s->settings, this);
@@ -349,11 +353,12 @@ GameObject* combineStatic(GameObject* root) {
     if (!root || !root->world()) return nullptr;
     std::vector<MeshRenderer*> all;
     root->getComponentsInChildren<MeshRenderer>(all);
-    // Grouped by material and layer, so culling masks still see the right layer.
-    std::map<std::pair<const Material*, int>, std::vector<MeshRenderer*>> groups;
+    // Grouped by material, layer and shadow casting, so culling masks and the
+    // shadow pass still see what each part asked for.
+    std::map<std::tuple<const Material*, int, bool>, std::vector<MeshRenderer*>> groups;
     for (MeshRenderer* r : all)
         if (r->isActiveAndEnabled() && r->mesh && r->mesh->submeshCount() == 1 && r->materials.size() <= 1)
-            groups[{r->material().get(), r->gameObject()->layer()}].push_back(r);
+            groups[{r->material().get(), r->gameObject()->layer(), r->castShadows}].push_back(r);
     GameObject* out = root->world()->createObject(root->name() + " (combined)", &root->transform());
     Mat4 toRoot = root->transform().localToWorld().inverse();
     for (auto& [key, list] : groups) {
@@ -361,9 +366,10 @@ GameObject* combineStatic(GameObject* root) {
         for (MeshRenderer* r : list) parts.emplace_back(r->mesh.get(), toRoot * r->transform().localToWorld());
         auto merged = Mesh::merge(parts);
         GameObject* g = root->world()->createObject("batch", &out->transform());
-        g->setLayer(key.second);
+        g->setLayer(std::get<1>(key));
         auto* mr = g->addComponent<MeshRenderer>();
         mr->mesh = merged;
+        mr->castShadows = std::get<2>(key);
         if (!list.front()->materials.empty()) mr->materials = list.front()->materials;
         for (MeshRenderer* r : list) r->setEnabled(false);
     }

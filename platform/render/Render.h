@@ -140,6 +140,9 @@ public:
     Color skyHorizon{0.72f, 0.8f, 0.88f, 1};
     Color skyGround{0.42f, 0.4f, 0.36f, 1};
     float sunSize = 0.03f;    ///< angular radius of the disc, radians
+    bool shadows = true;      ///< the sun casts shadows near the main camera
+    float shadowDistance = 60;   ///< metres across the shadowed area in front of the camera
+    float shadowStrength = 0.75f; ///< 0..1 share of sunlight a shadow takes away
 
     void onEnable() override;
     void onDisable() override;
@@ -178,6 +181,7 @@ public:
     void onWindowResized(int w, int h);
 
 private:
+    bool renderShadows(Vec3 sunDir, const RenderSettings& rs, Mat4& lightVP);
     bool m_headless = true;
     int m_width, m_height;
     RenderStats m_stats;

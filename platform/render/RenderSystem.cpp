@@ -37,7 +37,9 @@ layout(location=3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform mat4 uShadowVP;
 out vec3 vWorld;
+out vec4 vShadow;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -45,6 +47,8 @@ void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+    // Offset along the normal so lit faces do not shadow themselves (acne).
+    vShadow = uShadowVP * (w + vec4(normalize(vNormal) * 0.06, 0.0));
     vUv = vec2(aUv.x, 1.0 - aUv.y);
     vColor = aColor;
     gl_Position = uViewProj * w;
@@ -56,7 +60,11 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vShadow;
 uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uShadowOn;
+uniform float uShadowStrength;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform int uLit;
@@ -82,7 +90,18 @@ void main() {
         vec3 l = -uSunDir;
         float ndl = dot(n, l);
         float wrap = max(0.0, (ndl + 0.25) / 1.25);
-        vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * wrap;
+        float lit = 1.0;
+        if (uShadowOn != 0 && ndl > 0.0) {
+            vec3 sc = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+            vec2 edge = abs(sc.xy * 2.0 - 1.0);
+            float fade = clamp((1.0 - max(edge.x, edge.y)) * 8.0, 0.0, 1.0);
+            if (sc.z < 1.0 && fade > 0.0) {
+                // One hardware-filtered tap: the compare is bilinear, which softens the rim.
+                float s = texture(uShadow, sc);
+                lit = 1.0 - uShadowStrength * fade * (1.0 - s);
+            }
+        }
+        vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * wrap * lit;
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i] - vWorld;
             float dist = length(d);
@@ -90,7 +109,7 @@ void main() {
             light += uPointColor[i] * att * att * max(0.0, dot(n, d / max(dist, 1e-4)));
         }
         rgb *= light;
-        if (uSpec > 0.0 && ndl > 0.0) {
+        if (uSpec > 0.0 && ndl > 0.0 && lit > 0.5) {
             vec3 v = normalize(uCamPos - vWorld);
             vec3 h = normalize(l + v);
             rgb += uSunColor * uSpec * pow(max(dot(n, h), 0.0), 32.0);
@@ -105,6 +124,17 @@ void main() {
     }
     fragColor = vec4(rgb, base.a);
 }
+)";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
 )";
 
 const char* kSkyVS = R"(#version 330 core
@@ -285,7 +315,10 @@ Texture::Backend::~Backend() {
 struct RenderSystem::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    GLuint litProg = 0, skyProg = 0, quadProg = 0;
+    GLuint litProg = 0, skyProg = 0, quadProg = 0, depthProg = 0;
+    GLint depthModel = -1, depthLightVP = -1;
+    GLuint shadowTex = 0, shadowFbo = 0;
+    static constexpr int kShadowSize = 1024;
     GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
     std::size_t quadVboCapacity = 0;
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
@@ -294,7 +327,7 @@ struct RenderSystem::Impl {
     std::shared_ptr<Texture> white, soft;
     struct LitLoc {
         GLint model, normalMat, viewProj, tex, color, emissive, lit, spec, fogMode, fogColor, fogParams, camPos, sunDir,
-            sunColor, ambient, pointCount, pointPos, pointColor, pointRange;
+            sunColor, ambient, pointCount, pointPos, pointColor, pointRange, shadowVP, shadow, shadowOn, shadowStrength;
     } lit{};
     struct SkyLoc {
         GLint invVP, top, horizon, ground, sunDir, sunColor, sunSize;
@@ -511,7 +544,27 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
     I.lit = {L(p, "uModel"), L(p, "uNormalMat"), L(p, "uViewProj"), L(p, "uTex"), L(p, "uColor"), L(p, "uEmissive"),
              L(p, "uLit"), L(p, "uSpec"), L(p, "uFogMode"), L(p, "uFogColor"), L(p, "uFogParams"), L(p, "uCamPos"),
              L(p, "uSunDir"), L(p, "uSunColor"), L(p, "uAmbient"), L(p, "uPointCount"), L(p, "uPointPos"),
-             L(p, "uPointColor"), L(p, "uPointRange")};
+             L(p, "uPointColor"), L(p, "uPointRange"), L(p, "uShadowVP"), L(p, "uShadow"), L(p, "uShadowOn"),
+             L(p, "uShadowStrength")};
+    I.depthProg = program(kDepthVS, kDepthFS);
+    I.depthModel = L(I.depthProg, "uModel");
+    I.depthLightVP = L(I.depthProg, "uLightVP");
+    glGenTextures(1, &I.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, I.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, Impl::kShadowSize, Impl::kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &I.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, I.shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) logError("render: the shadow map is incomplete");
     p = I.skyProg;
     I.sky = {L(p, "uInvViewProj"), L(p, "uTop"), L(p, "uHorizon"), L(p, "uGround"), L(p, "uSunDir"), L(p, "uSunColor"),
              L(p, "uSunSize")};
@@ -556,6 +609,9 @@ RenderSystem::~RenderSystem() {
         glDeleteProgram(I.litProg);
         glDeleteProgram(I.skyProg);
         glDeleteProgram(I.quadProg);
+        glDeleteProgram(I.depthProg);
+        glDeleteTextures(1, &I.shadowTex);
+        glDeleteFramebuffers(1, &I.shadowFbo);
         glDeleteVertexArrays(1, &I.emptyVao);
         glDeleteVertexArrays(1, &I.quadVao);
         glDeleteBuffers(1, &I.quadVbo);
@@ -569,6 +625,65 @@ RenderSystem::~RenderSystem() {
         // the next world's window would pay the driver's start-up again.
     }
     if (g_system == this) g_system = nullptr;
+}
+
+bool RenderSystem::renderShadows(Vec3 sunDir, const RenderSettings& rs, Mat4& lightVP) {
+    Impl& I = *m_impl;
+    // The map covers a box around the near part of the main view: what the player
+    // looks at closely. Centre snapped to whole texels so edges do not crawl.
+    Camera* view = Camera::main();
+    if (!view || !view->isActiveAndEnabled()) view = I.camOrder.front();
+    const float half = rs.shadowDistance * 0.5f;
+    Vec3 centre = view->transform().position() + view->transform().forward() * half;
+    Quat lr = lookRotation(sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    Mat4 rot = Mat4::trs({}, lr, Vec3::one());
+    Mat4 rotInv = rot.inverse();
+    Vec3 c = rotInv.transformPoint(centre);
+    const float texel = 2 * half / float(Impl::kShadowSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depthRange = 400;
+    Mat4 lightView = rotInv;
+    lightView.m[12] -= c.x;
+    lightView.m[13] -= c.y;
+    lightView.m[14] -= c.z - depthRange * 0.5f;
+    Mat4 proj;
+    proj.m[0] = 1 / half;
+    proj.m[5] = 1 / half;
+    proj.m[10] = 2 / depthRange;
+    proj.m[14] = -1;
+    lightVP = proj * lightView;
+    Frustum fr = Frustum::from(lightVP);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+    glViewport(0, 0, Impl::kShadowSize, Impl::kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(I.depthProg);
+    glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, lightVP.m);
+    for (MeshRenderer* r : renderers) {
+        if (!r->castShadows || !r->isActiveAndEnabled() || !r->mesh || r->mesh->indices.empty()) continue;
+        if (!(view->cullingMask & (1u << r->gameObject()->layer()))) continue;
+        const Material* m0 = r->materials.empty() ? nullptr : r->materials[0].get();
+        if (m0 && m0->transparent) continue;
+        if (!fr.visible(r->worldBounds())) continue;
+        Mat4 model = r->transform().localToWorld();
+        I.uploadMesh(*r->mesh);
+        glBindVertexArray(MeshAccess::backend(*r->mesh).vao);
+        glUniformMatrix4fv(I.depthModel, 1, GL_FALSE, model.m);
+        glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.triangles += int(r->mesh->indices.size() / 3);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
 }
 
 Vec2 RenderSystem::screenSize() const { return {float(m_width), float(m_height)}; }
@@ -619,8 +734,10 @@ void RenderSystem::render() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    glEnable(GL_SCISSOR_TEST);
     glFrontFace(GL_CW);
+    Mat4 shadowVP;
+    const bool shadows = sun && rs.shadows && rs.shadowDistance > 0 && !I.camOrder.empty() && renderShadows(sunDir, rs, shadowVP);
+    glEnable(GL_SCISSOR_TEST);
     for (Camera* cam : I.camOrder) {
         const Texture* target = cam->targetTexture.get();
         GLuint fbo = I.targetFbo(target);
@@ -735,6 +852,12 @@ void RenderSystem::render() {
         glUniform3f(I.lit.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
         glUniform3f(I.lit.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
         glUniform1i(I.lit.tex, 0);
+        glUniform1i(I.lit.shadow, 1);
+        glUniform1i(I.lit.shadowOn, shadows ? 1 : 0);
+        glUniform1f(I.lit.shadowStrength, clamp01(rs.shadowStrength));
+        glUniformMatrix4fv(I.lit.shadowVP, 1, GL_FALSE, shadowVP.m);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, I.shadowTex);
         glActiveTexture(GL_TEXTURE0);
         {
             float pos[12] = {}, col[12] = {}, range[4] = {};

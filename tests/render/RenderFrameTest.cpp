@@ -191,3 +191,26 @@ TEST_F(Frame, AlphaMaskUsesRedAsCoverage) {
     EXPECT_EQ(pixel(140, 60), (std::array<int, 3>{0, 0, 0}));
     draw2d::removePass(id);
 }
+
+TEST_F(Frame, SunShadowFallsBehindACaster) {
+    // Looking straight down; screen up is +Z. The sun leans 30 degrees toward +Z, so
+    // the shadow of a box 3 m up lands 1.7 m north of it, above the centre on screen.
+    cam->transform().setPosition({0, 10, 0});
+    cam->transform().setEulerAngles({90, 0, 0});
+    GameObject* ground = world.createObject("ground");
+    auto* gr = ground->addComponent<MeshRenderer>();
+    gr->mesh = Mesh::plane({40, 40});
+    gr->setMaterial(Material::make({1, 1, 1, 1}, true));
+    gr->castShadows = false;
+    box({0, 3, 0}, {1, 0, 0, 1}, true);
+    world.createObject("sun")->transform().setEulerAngles({60, 0, 0});
+    world.find("sun")->addComponent<Light>();
+    look->shadowStrength = 0.75f;
+    world.tick(1.0f / 60);
+    const int shadowRow = 42, openRow = 100;
+    EXPECT_LT(pixel(80, shadowRow)[1], pixel(80, openRow)[1] * 0.4f) << "shadowed ground is dark";
+    EXPECT_GT(pixel(80, openRow)[1], 200) << "open ground is sunlit";
+    look->shadows = false;
+    world.tick(1.0f / 60);
+    EXPECT_NEAR(pixel(80, shadowRow)[1], pixel(80, openRow)[1], 3) << "no shadow when switched off";
+}
