@@ -55,7 +55,11 @@ struct Frame : ::testing::Test {
 }  // namespace
 
 TEST_F(Frame, BoxShowsItsColourInTheScreenshot) {
-    box({0, 0, 0}, {1, 0, 0, 1});
+    MeshRenderer* r = box({0, 0, 0}, {1, 0, 0, 1});
+    r->setEnabled(false);
+    world.tick(1.0f / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{0, 0, 0})) << "a switched-off renderer hides its part";
+    r->setEnabled(true);
     world.tick(1.0f / 60);
     EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixel(2, 2), (std::array<int, 3>{0, 0, 0})) << "background around the box";
@@ -213,4 +217,25 @@ TEST_F(Frame, SunShadowFallsBehindACaster) {
     look->shadows = false;
     world.tick(1.0f / 60);
     EXPECT_NEAR(pixel(80, shadowRow)[1], pixel(80, openRow)[1], 3) << "no shadow when switched off";
+}
+
+TEST_F(Frame, WeaponCameraDrawsItsLayerOverTheMainView) {
+    // The main view skips layer 8; a second camera, later in depth order, keeps the
+    // picture, clears depth only and draws just layer 8 in the lower-left quarter.
+    cam->cullingMask = ~(1u << 8);
+    box({0, 0, 0}, {1, 0, 0, 1}, false, 0, 3);
+    box({0, 0, 2}, {0, 1, 0, 1}, false, 8, 1);  // behind the red box: only the gun camera sees it
+    GameObject* g = world.createObject("gun cam");
+    g->transform().setPosition({0, 0, -5});
+    Camera* gunCam = g->addComponent<Camera>();
+    gunCam->depth = 1;
+    gunCam->clearFlags = ClearFlags::DepthOnly;
+    gunCam->cullingMask = 1u << 8;
+    gunCam->viewport = {0, 0, 0.5f, 0.5f};
+    world.tick(1.0f / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0})) << "main view outside the gun camera's rect";
+    EXPECT_EQ(pixel(40, 90), (std::array<int, 3>{0, 255, 0})) << "centre of the lower-left quarter";
+    gunCam->depth = -1;  // now drawn first, and the main camera clears over it
+    world.tick(1.0f / 60);
+    EXPECT_NE(pixel(40, 90)[1], 255);
 }
