@@ -66,16 +66,10 @@ void Braincore::Setbulletindex(int i) {
     Bulletindex = i;
 }
 
-Brainhealth* Braincore::health() const {
-    rl::Transform* t = &transform();
-    while (t->parent()) t = t->parent();
-    return t->gameObject()->getComponentInChildren<Brainhealth>(true);
-}
+Brainhealth* Braincore::health() const { return gameObject()->getComponentInChildren<Brainhealth>(true); }
 
 void Braincore::Enableparts(bool on) {
-    rl::Transform* t = &transform();
-    while (t->parent()) t = t->parent();
-    rl::GameObject* root = t->gameObject();
+    rl::GameObject* root = gameObject();
     setEnabled(on);
     if (Brainhealth* hp = health(); hp && !(on && hp->Isdead())) hp->setEnabled(on);
     std::vector<Brainhitbox*> boxes;

@@ -2,7 +2,8 @@
 // The decision core of a combat-brain soldier: the settings the soldier setup
 // gives it and the switches of the soldier's brain parts. The behaviours that
 // read these settings (perception, cover, movement, firing) live in the brain's
-// other parts; this class is what the game talks to.
+// other parts; this class is what the game talks to. It sits on the soldier's
+// root object, beside the health part; the hit boxes hang below.
 #include <vector>
 
 #include "platform/core/Registry.h"

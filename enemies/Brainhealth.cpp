@@ -24,11 +24,8 @@ namespace {
 void callOn(rl::GameObject* o, std::string_view method) {
     if (o) o->sendMessage(method);
 }
-rl::GameObject* soldierRoot(rl::Component* c) {
-    rl::Transform* t = &c->transform();
-    while (t->parent()) t = t->parent();
-    return t->gameObject();
-}
+/// The health part sits on the soldier's own root object.
+rl::GameObject* soldierRoot(rl::Component* c) { return c->gameObject(); }
 }  // namespace
 
 void Brainhealth::Damage(float damage, bool isShot) {

@@ -7,6 +7,8 @@
 // the mission's last, the soldier is frozen, zoom is switched off and the player
 // body's "Enablefinalbulletnow" runs; the final-bullet camera then calls
 // Completedeath() when its bullet arrives. Any other death completes at once.
+// It sits on the soldier's root object: freezing, the ragdoll and the map icon
+// are sent to that object.
 #include <string>
 
 #include "platform/core/Registry.h"

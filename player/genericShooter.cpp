@@ -87,6 +87,7 @@ void genericShooter::bind(rl::ClassBuilder<genericShooter>& b) {
     b.field("Bulletshells", &genericShooter::Bulletshells);
     b.field("Cam", &genericShooter::Cam);
     b.field("Ignorenow", &genericShooter::Ignorenow);
+    b.field("Proceduralclips", &genericShooter::Proceduralclips);
     b.method("onstart", &genericShooter::onstart);
     b.method("fire", &genericShooter::fire);
     b.method("reload", &genericShooter::reload);
@@ -107,8 +108,55 @@ void genericShooter::ensureClip(const std::shared_ptr<rl::AnimationClip>& c) {
     if (a && c && !a->state(c->name())) a->addClip(c);
 }
 
+void genericShooter::buildClips() {
+    rl::Transform* model = transform().find("Model");
+    if (!model) {
+        rl::logWarning("genericShooter on \"", name(), "\": Proceduralclips needs a child \"Model\"; no clips built");
+        return;
+    }
+    const rl::Vec3 m0 = model->localPosition();
+    const rl::Vec3 r0 = model->localEulerAngles();
+    if (!fireAnim) {
+        auto c = std::make_shared<rl::AnimationClip>("fire");
+        c->addPositionKey("Model", 0, m0);
+        c->addPositionKey("Model", 0.05f, m0 + rl::Vec3{0, 0.01f, -0.06f});
+        c->addPositionKey("Model", 0.35f, m0);
+        c->addEulerKey("Model", 0, r0);
+        c->addEulerKey("Model", 0.05f, r0 + rl::Vec3{-7, 0, 0});
+        c->addEulerKey("Model", 0.35f, r0);
+        c->setLength(0.35f);
+        fireAnim = c;
+    }
+    if (!reloadAnim) {
+        auto c = std::make_shared<rl::AnimationClip>("reload");
+        c->addEulerKey("Model", 0, r0);
+        c->addEulerKey("Model", 0.3f, r0 + rl::Vec3{10, 0, -25});
+        c->addEulerKey("Model", 1.7f, r0 + rl::Vec3{10, 0, -25});
+        c->addEulerKey("Model", 2.0f, r0);
+        if (rl::Transform* mag = model->find("Magazine")) {
+            const rl::Vec3 g0 = mag->localPosition();
+            c->addPositionKey("Model/Magazine", 0, g0);
+            c->addPositionKey("Model/Magazine", 0.4f, g0 + rl::Vec3{0, -0.25f, 0});
+            c->addPositionKey("Model/Magazine", 1.0f, g0 + rl::Vec3{0, -0.25f, 0});
+            c->addPositionKey("Model/Magazine", 1.5f, g0);
+        }
+        c->setLength(2.0f);
+        reloadAnim = c;
+    }
+    if (!readyAnim) {
+        auto c = std::make_shared<rl::AnimationClip>("ready");
+        c->addPositionKey("Model", 0, m0 + rl::Vec3{0, -0.2f, 0});
+        c->addPositionKey("Model", 0.4f, m0);
+        c->addEulerKey("Model", 0, r0 + rl::Vec3{20, 0, 0});
+        c->addEulerKey("Model", 0.4f, r0);
+        c->setLength(0.4f);
+        readyAnim = c;
+    }
+}
+
 void genericShooter::awake() {
     myScript = this;
+    if (Proceduralclips) buildClips();
     ensureClip(fireAnim);
     ensureClip(reloadAnim);
     ensureClip(readyAnim);

@@ -81,6 +81,10 @@ public:
     rl::Ref<playercontroller> playerscript;
     float timefire = 0;
     bool Is_Fire = false, Is_ReadyShoot = false, Is_ZoomMode = false;
+    /// Builds the shot, reload and ready clips that the scene leaves empty from
+    /// the model's parts: "Model" kicks back on a shot and rises on ready,
+    /// "Model/Magazine" drops out and goes back in during a reload.
+    bool Proceduralclips = false;
 
     void awake() override;
     void start() override;
@@ -121,6 +125,7 @@ private:
     void aimStep(bool aiming, float dt);
     rl::Animation* clips() const;
     void ensureClip(const std::shared_ptr<rl::AnimationClip>& c);
+    void buildClips();
 
     std::array<Wait, 16> m_ejects{};
     Wait m_reloadEnd, m_clipBack;

@@ -1,4 +1,109 @@
+// A practice range in every level set, just ahead of the player's start: one
+// target for every kind of collider the bullet ray tells apart, each reacting
+// the way the real receiver would, so every path shows in play.
+//   - a mannequin on the enemy layer with a "Head" collider: head shots and body hits
+//   - a "Helicopter"-tagged drone body on the enemy layer: sparks, then a hit
+//   - a combat-brain dummy whose hit boxes (tag "HitBox", their own layer) include
+//     a "NeckHead" box: damage, blood, a head shot counted once, a fall at 0 health
+//   - a plain, untagged backboard: bullet holes and dust
+// Targets stand on posts that reach well below the start's height, so they never
+// float over the falling ground in front of the ridge.
+#include <cstdio>
+#include <string>
+
 #include "Ids.h"
 #include "Sections.h"
+#include "enemies/Hitvocabulary.h"
 
-void buildTargets(sg::Scene& s) { (void)s; }
+namespace {
+
+sg::Node& mesh(sg::Node& parent, const std::string& name, const std::string& shape) {
+    sg::Node& n = parent.child(name);
+    n.add("MeshRenderer").set("mesh", shape);
+    return n;
+}
+
+sg::Node& post(sg::Node& parent, float height) {
+    return mesh(parent, "Post", "shape:cylinder/0.05," + std::to_string(height) + "/#6b5236").pos(0, -height * 0.5f, 0);
+}
+
+/// A stand on its post carrying the part that falls when hit.
+sg::Node& stand(sg::Node& range, const std::string& name, float x, float z, const std::string& label) {
+    sg::Node& st = range.child(name).pos(x, 0, z);
+    post(st, 14);
+    mesh(st, "Foot", "shape:box/0.6,0.06,0.4/#5a4630").pos(0, 0.03f, 0);
+    sg::Node& t = st.child("Target");
+    t.add("Practicetarget").set("Label", label);
+    return t;
+}
+
+void mannequin(sg::Node& range, float x, float z) {
+    sg::Node& t = stand(range, "Practicesoldier", x, z, "scripted soldier");
+    sg::Node& body = mesh(t, "Body", "shape:box/0.5,0.9,0.25/#7a6a4e").pos(0, 0.95f, 0).layer(hitvocab::kEnemyLayer);
+    body.add("BoxCollider").set("size", sg::vec(0.5f, 0.9f, 0.25f));
+    sg::Node& head = mesh(t, "Head", "shape:sphere/0.15/#d0b090").pos(0, 1.58f, 0).layer(hitvocab::kEnemyLayer);
+    head.tag(std::string(hitvocab::kHead));
+    head.add("SphereCollider").set("radius", 0.15f);
+}
+
+void drone(sg::Node& range, float x, float z) {
+    sg::Node& t = stand(range, "Practicehelicopter", x, z, "helicopter");
+    sg::Node& hull = mesh(t, "Hull", "shape:capsule/0.35,1.6/#4a5548").pos(0, 1.3f, 0).rot(90, 0, 0);
+    hull.layer(hitvocab::kEnemyLayer).tag(std::string(hitvocab::kHelicopter));
+    hull.add("CapsuleCollider").set("radius", 0.35f).set("height", 1.6f);
+    mesh(t, "Rotor", "shape:box/2.4,0.03,0.12/#202020").pos(0, 1.72f, 0).layer(hitvocab::kEnemyLayer);
+}
+
+void dummy(sg::Node& range, float x, float z) {
+    sg::Node& t = stand(range, "Practicedummy", x, z, "combat dummy");
+    t.comp("Practicetarget").set("Dummyhealth", 100);
+    t.add("Braincore").set("Passive", true);
+    t.add("Brainhealth").set("health", 100).set("Countskill", false).set("Bodyremovaldelay", -1);
+    struct Box {
+        const char* name;
+        const char* shape;
+        float y, sx, sy, sz, multiplier;
+    } boxes[] = {
+        {"NeckHead", "shape:box/0.24,0.32,0.24/#c9a07a", 1.58f, 0.24f, 0.32f, 0.24f, 3.0f},
+        {"Spine", "shape:box/0.48,0.6,0.26/#3f4f3a", 1.1f, 0.48f, 0.6f, 0.26f, 1.0f},
+        {"Hips", "shape:box/0.42,0.3,0.24/#2f3b2c", 0.65f, 0.42f, 0.3f, 0.24f, 0.8f},
+        {"Legs", "shape:box/0.36,0.5,0.2/#2a2f26", 0.25f, 0.36f, 0.5f, 0.2f, 0.5f},
+    };
+    for (const Box& b : boxes) {
+        sg::Node& n = mesh(t, b.name, b.shape).pos(0, b.y, 0);
+        n.layer(hitvocab::kHitBoxLayer).tag(std::string(hitvocab::kHitBox));
+        n.add("BoxCollider").set("size", sg::vec(b.sx, b.sy, b.sz));
+        n.add("Brainhitbox").set("damageMultiplier", b.multiplier).ref("health", t.id(), "Brainhealth");
+    }
+}
+
+void backboard(sg::Node& range, float x, float z) {
+    sg::Node& t = range.child("Backboard").pos(x, 0, z);
+    post(t, 14).pos(-1.4f, -7, 0);
+    post(t, 14).pos(1.4f, -7, 0);
+    sg::Node& board = mesh(t, "Board", "shape:box/3,1.6,0.12/#8a7a5c").pos(0, 1.1f, 0);
+    board.add("BoxCollider").set("size", sg::vec(3, 1.6f, 0.12f));
+}
+
+}  // namespace
+
+void buildTargets(sg::Scene& s) {
+    int placed = 0;
+    for (int m = 1; m <= kMissionCount; ++m) {
+        sg::Node* set = s.find(ids::levelSet(m));
+        sg::Node* start = s.find(ids::levelStart(m));
+        if (!set || !start) continue;
+        const sg::json p = start->toJson().value("position", sg::json::array({0, 0, 0}));
+        const float sx = p[0].get<float>(), sy = p[1].get<float>(), sz = p[2].get<float>();
+        // A row across the view, 20 to 26 m north of the start (the view runs +Z).
+        sg::Node& range = set->child("Practicerange").pos(sx, sy, sz + 20);
+        mannequin(range, -4.5f, 0);
+        drone(range, -1.5f, 2);
+        dummy(range, 1.5f, 0);
+        backboard(range, 5.0f, 6);
+        ++placed;
+    }
+    if (placed < kMissionCount)
+        std::fprintf(stderr, "scenegen: practice targets in %d of %d level sets (the others have no start)\n", placed,
+                     kMissionCount);
+}

@@ -1,4 +1,227 @@
+// The player's weapons: a sniper rifle model in every gun holder under the
+// weapon root (barrel, body, scope, stock and magazine as separate renderers so
+// the scope view can hide them, plus the arms), the ray firer on the main
+// camera, and the effect pool with its templates. Templates are stored
+// switched off so they never show; the copies handed out switch themselves off
+// again (Disableit, DestroyAfter).
+#include <cstdio>
+#include <string>
+
 #include "Ids.h"
 #include "Sections.h"
 
-void buildWeapons(sg::Scene& s) { (void)s; }
+namespace {
+
+std::string f(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+std::string boxMesh(float x, float y, float z, const char* c) { return "shape:box/" + f(x) + "," + f(y) + "," + f(z) + "/" + c; }
+std::string cylMesh(float r, float h, const char* c) { return "shape:cylinder/" + f(r) + "," + f(h) + "/" + c; }
+
+/// A mesh part on the weapon layer (drawn by the weapon camera only).
+sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mesh) {
+    sg::Node& n = parent.child(name).layer(layers::kWeapon);
+    n.add("MeshRenderer").set("mesh", mesh).set("castShadows", false);
+    return n;
+}
+
+/// Four looks of the rifle, by gun index modulo 4 (the scope pictures follow the same rule).
+struct Family {
+    const char* body;
+    const char* metal;
+    const char* stock;
+    float barrel;     // metres
+    float scopeLen;   // metres
+    int clip;         // rounds per reload
+};
+const Family kFamilies[4] = {
+    {"#3b3f36", "#1d1f21", "#5a4330", 0.62f, 0.30f, 5},
+    {"#4a4e52", "#18191b", "#2b2d30", 0.70f, 0.34f, 7},
+    {"#6b5a3a", "#222222", "#7a5634", 0.58f, 0.28f, 10},
+    {"#2c3a2c", "#141614", "#1f2a1f", 0.78f, 0.38f, 8},
+};
+
+void rifleModel(sg::Node& holder, const Family& fam) {
+    sg::Node& model = holder.child("Model").layer(layers::kWeapon);
+    part(model, "Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body)).pos(0, 0, 0.05f);
+    part(model, "Barrel", cylMesh(0.013f, fam.barrel, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel * 0.5f).rot(90, 0, 0);
+    part(model, "Muzzlebrake", cylMesh(0.02f, 0.06f, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel).rot(90, 0, 0);
+    sg::Node& scope = part(model, "Scope", cylMesh(0.024f, fam.scopeLen, fam.metal));
+    scope.pos(0, 0.085f, 0.06f).rot(90, 0, 0);
+    part(model, "Scopemount", boxMesh(0.03f, 0.04f, 0.12f, fam.metal)).pos(0, 0.055f, 0.06f);
+    part(model, "Stock", boxMesh(0.06f, 0.12f, 0.3f, fam.stock)).pos(0, -0.03f, -0.3f);
+    part(model, "Grip", boxMesh(0.04f, 0.11f, 0.05f, fam.stock)).pos(0, -0.08f, -0.08f).rot(-15, 0, 0);
+    part(model, "Magazine", boxMesh(0.045f, 0.12f, 0.07f, fam.metal)).pos(0, -0.09f, 0.08f);
+    // The muzzle flash shown on each shot; it switches itself off.
+    sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.02f, 0.3f + fam.barrel);
+    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.35f);
+    flash.add("Light").set("type", 1).set("color", sg::color("#ffc36b")).set("intensity", 2.5f).set("range", 6);
+    flash.add("Disableit").set("Timedelay", 0.06f);
+    model.child("ShellPos").pos(0.05f, 0.03f, 0.08f).rot(0, 90, 0);
+
+    // The arms: sleeves and hands around the grip and the fore-end.
+    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon);
+    part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b").pos(0.07f, -0.14f, -0.2f).rot(70, -10, 0);
+    part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.09f, -0.07f);
+    part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.12f).rot(60, 20, 0);
+    part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, 0.24f);
+}
+
+/// A spent casing template (switched off): brass, a small rigid body, the landing sound.
+void casingTemplate(sg::Node& holder) {
+    sg::Node& c = holder.child("Casing").active(false).layer(layers::kIgnoreRaycast);
+    c.add("MeshRenderer").set("mesh", cylMesh(0.006f, 0.05f, "#c8a040")).set("castShadows", false);
+    c.add("CapsuleCollider").set("radius", 0.006f).set("height", 0.05f);
+    c.add("Rigidbody").set("mass", 0.02f).set("angularDrag", 0.5f);
+    c.add("AudioSource").set("playOnAwake", false).set("spatialBlend", 1.0f).set("volume", 0.6f);
+    c.add("shell").ref("myAudioSource", c.id(), "AudioSource").set("shellsounds", sg::json::array({"sounds/casing_drop.wav"}));
+    c.add("DestroyAfter").set("destroyAfter", 2.5f);
+}
+
+void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
+    const Family& fam = kFamilies[gun % 4];
+    const int tier = gun / 4;  // 0..7: later guns fire faster and zoom closer
+    rifleModel(holder, fam);
+    casingTemplate(holder);
+    holder.pos(0.2f, -0.2f, 0.45f);
+    holder.add("Animation").set("playAutomatically", false);
+    holder.add("AudioSource").set("playOnAwake", false);
+    sg::Node& fireAudio = holder.child("FireAudio");
+    fireAudio.add("AudioSource").set("playOnAwake", false);
+
+    std::vector<std::string> gunMesh;
+    for (const char* p : {"Body", "Barrel", "Muzzlebrake", "Scope", "Scopemount", "Stock", "Grip", "Magazine"})
+        gunMesh.push_back(holder.id() + "/Model/" + p);
+    const std::string m = holder.id() + "/Model";
+    const float delay = 1.5f - 0.08f * float(tier);
+
+    sg::Comp& g = holder.add("genericShooter");
+    g.set("normalposition", sg::vec(0.2f, -0.2f, 0.45f))
+        .set("aimposition", sg::vec(0, -0.12f, 0.3f))
+        .set("retractPos", sg::vec(0.2f, -0.6f, 0.25f))
+        .set("aimFOV", 30.0f - 1.5f * float(tier))
+        .set("normalFOV", 65)
+        .set("weaponnormalFOV", 32)
+        .set("weaponaimFOV", 20)
+        .set("speed", 1.5f)
+        .ref("player", ids::kPlayer)
+        .ref("weaponRoot", ids::kWeaponRoot)
+        .set("twohanded", true)
+        .ref("myAudioSource", holder.id(), "AudioSource")
+        .ref("fireAudioSource", fireAudio.id(), "AudioSource")
+        .set("emptySound", "sounds/dry_fire.wav")
+        .set("fireSound", "sounds/sniper_shot.wav")
+        .set("readySound", "sounds/bolt.wav")
+        .set("reloadSound", "sounds/reload.wav")
+        .set("ammoToReload", fam.clip)
+        .set("currentammo", fam.clip)
+        .set("ammo", fam.clip * 8)
+        .set("projectilecount", 1)
+        .set("DelayForShoot", delay)
+        .set("shellejectdelay", 0.45f)
+        .ref("shell", holder.id() + "/Casing")
+        .ref("shellPos", m + "/ShellPos")
+        .ref("muzzle", m + "/Muzzle")
+        .ref("clipShell", m + "/Magazine")
+        .ref("weaponcamera", ids::kWeaponCamera, "Camera")
+        .ref("Cam", ids::kMainCamera, "Camera")
+        .ref("rayfirer", ids::kRayFirer)
+        .ref("Hands", holder.id() + "/Arms")
+        .refs("GunMesh", gunMesh)
+        .set("Proceduralclips", true);
+    holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
+    (void)s;
+}
+
+/// An effect template under the pool object, stored switched off.
+sg::Node& effect(sg::Node& pool, const std::string& name, const char* preset, float scale, float seconds) {
+    sg::Node& n = pool.child(name).active(false);
+    n.add("ParticleEffect").set("preset", preset).set("scale", scale);
+    n.add("Disableit").set("Timedelay", seconds);
+    return n;
+}
+
+/// An enemy bullet template: a small tracer that switches itself off.
+sg::Node& bullet(sg::Node& pool, const std::string& name, const char* color) {
+    sg::Node& n = pool.child(name).active(false);
+    n.add("MeshRenderer").set("mesh", boxMesh(0.02f, 0.02f, 0.5f, color)).set("castShadows", false);
+    n.add("DestroyAfter").set("destroyAfter", 1.5f);
+    return n;
+}
+
+void effectPool(sg::Scene& s) {
+    sg::Node& pool = s.root("Poolmanager", ids::kPool);
+    bullet(pool, "BulletRifle", "#ffd27a");
+    bullet(pool, "Bulletshotgun", "#ffb070");
+    bullet(pool, "Bulletsmg", "#ffe0a0");
+    bullet(pool, "Bulletsniper", "#fff0c0");
+    sg::Node& flash = effect(pool, "Muzzleflash", "MuzzleFlash", 0.6f, 0.08f);
+    flash.add("Light").set("type", 1).set("color", sg::color("#ffc36b")).set("intensity", 2).set("range", 5);
+    effect(pool, "Hiteffect", "DustPuff", 0.6f, 1.2f);
+    effect(pool, "Metaleffect", "Sparks", 0.7f, 0.8f);
+    for (const char* g : {"Granade1", "Grande2"}) {
+        sg::Node& n = pool.child(g).active(false);
+        n.add("MeshRenderer").set("mesh", "shape:sphere/0.07/#3d4a30");
+        n.add("SphereCollider").set("radius", 0.07f);
+        n.add("Rigidbody").set("mass", 0.4f);
+        n.add("DestroyAfter").set("destroyAfter", 4);
+    }
+    for (const char* e : {"Expolosion1", "Expolosion2"}) {
+        sg::Node& n = effect(pool, e, "Explosion", 1.0f, 2.5f);
+        n.add("Light").set("type", 1).set("color", sg::color("#ff9a40")).set("intensity", 4).set("range", 14);
+    }
+    const std::string p = ids::kPool + "/";
+    pool.add("Poolmanager")
+        .ref("BulletRifle", p + "BulletRifle")
+        .ref("Bulletshotgun", p + "Bulletshotgun")
+        .ref("Bulletsmg", p + "Bulletsmg")
+        .ref("Bulletsniper", p + "Bulletsniper")
+        .ref("Muzzleflsheffect", p + "Muzzleflash")
+        .ref("Hiteffect", p + "Hiteffect")
+        .ref("Metaleffect", p + "Metaleffect")
+        .ref("Granade1", p + "Granade1")
+        .ref("Grande2", p + "Grande2")
+        .ref("Expolosion1", p + "Expolosion1")
+        .ref("Expolosion2", p + "Expolosion2");
+
+    // The ray firer's own templates: bullet hole, dust and blood.
+    sg::Node& hole = pool.child("Bullethole").active(false);
+    hole.child("Decal").pos(0, 0.004f, 0).add("MeshRenderer").set("mesh", "shape:plane/0.09,0.09/#151515").set("castShadows", false);
+    hole.add("Disableit").set("Timedelay", 8);
+    effect(pool, "Dust", "DustPuff", 0.5f, 1.5f);
+    effect(pool, "Blood", "BloodSpray", 0.6f, 1.2f);
+}
+
+void rayFirer(sg::Scene& s) {
+    sg::Node* cam = s.find(ids::kMainCamera);
+    if (!cam) {
+        std::fprintf(stderr, "scenegen: no main camera (%s); the ray firer is left out\n", ids::kMainCamera.c_str());
+        return;
+    }
+    const std::string p = ids::kPool + "/";
+    cam->child("Rayfirer", ids::kRayFirer)
+        .pos(0, 0, 0.1f)
+        .add("raycastfire")
+        .ref("impactnormal", p + "Bullethole")
+        .ref("impactnormalparticle", p + "Dust")
+        .ref("BloodPart2", p + "Blood");
+}
+
+}  // namespace
+
+void buildWeapons(sg::Scene& s) {
+    effectPool(s);
+    rayFirer(s);
+    int missing = 0;
+    for (int gun = 0; gun < kGunCount; ++gun) {
+        sg::Node* holder = s.find(ids::gunHolder(gun));
+        if (!holder) {
+            ++missing;
+            continue;
+        }
+        sniperRifle(s, *holder, gun);
+    }
+    if (missing) std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n", missing);
+}
