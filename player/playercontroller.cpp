@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/Render.h"
 #include "platform/ui/Graphic.h"
 #include "player/CameraControllesAssaults.h"
 #include "player/Virtualjoystick.h"
@@ -63,6 +64,7 @@ void playercontroller::awake() {
     reference = world()->createObject("reference");
     controller = getComponent<rl::CharacterController>();
     Obj = this;
+    fillInAnimators();
 
     const int gun = Upgradepage::Gunindexvalue;
     if (gun >= 0 && gun < int(Allguns.size())) {
@@ -86,6 +88,23 @@ void playercontroller::start() {
     // The map camera and icon follow the player by position only.
     if (MapCamera) MapCamera->transform().setParent(nullptr, true);
     if (Mapset) Mapset->transform().setParent(nullptr, true);
+    wireMiniMap();
+}
+
+void playercontroller::wireMiniMap() {
+    rl::Camera* cam = MapCamera ? MapCamera->getComponent<rl::Camera>() : nullptr;
+    if (!cam) return;
+    if (!cam->targetTexture) cam->targetTexture = rl::Texture::renderTarget(kMapTextureSize, kMapTextureSize);
+    // The HUD's mini-map panel shows the map camera's picture in its first empty raw image.
+    UIcontrol* u = ui();
+    if (!u || !u->Mapset) return;
+    std::vector<rl::RawImage*> pictures;
+    u->Mapset->getComponentsInChildren(pictures, true);
+    for (rl::RawImage* r : pictures)
+        if (!r->texture) {
+            r->texture = cam->targetTexture;
+            return;
+        }
 }
 
 void playercontroller::onDestroy() {

@@ -13,6 +13,7 @@
 
 namespace rl {
 class Animator;
+class AnimatorController;
 class AudioClip;
 class AudioSource;
 class CharacterController;
@@ -33,6 +34,21 @@ public:
     static constexpr float kSlowSpeed = 4;
     /// Height of the mini-map camera above the ground plane, units.
     static constexpr float kMapCameraHeight = 70;
+    /// Pixels per side of the mini-map picture made when the map camera has none.
+    static constexpr int kMapTextureSize = 256;
+    /// Child of the weapon root that the walk bob moves (the guns hang under it).
+    static constexpr const char* kBobPath = "Bob";
+    /// Children of the camera rig: the crouch pose lowers the first, the shake jolts the second.
+    static constexpr const char* kCrouchPath = "Crouch";
+    static constexpr const char* kShakePath = "Shake";
+    /// Camera height above the body's centre, standing and crouched, units.
+    static constexpr float kEyeHeight = 0.7f;
+    static constexpr float kCrouchEyeHeight = 0.1f;
+
+    /// The built-in animators: the weapon root's walk bob ("grounded", "speed",
+    /// "jump") and the camera rig's "Crouchmode", "Normalmode" and "Shake".
+    static std::shared_ptr<rl::AnimatorController> weaponRootController();
+    static std::shared_ptr<rl::AnimatorController> cameraRigController();
 
     rl::GameObject* mycamera = nullptr;   ///< its yaw steers movement and the map
     rl::GameObject* reference = nullptr;  ///< made at creation, unparented; holds only the camera's yaw
@@ -92,6 +108,8 @@ public:
 
 private:
     void playFootstep();
+    void fillInAnimators();
+    void wireMiniMap();
     UIcontrol* ui() const;
     bool m_jumpShown = false;  // mirrors the animator's "jump" so landing works without one
 };
