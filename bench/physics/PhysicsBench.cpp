@@ -2,7 +2,11 @@
 // physics steps with ragdolls.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -12,7 +16,23 @@
 
 using namespace rl;
 
+// Heap allocations through operator new, to show steady steps make none
+// (Bullet's own pools use malloc and are not counted).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> g_allocs{0};
+void* operator new(std::size_t n) {
+    ++g_allocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
+
+void reportAllocs(benchmark::State& state, long before) {
+    state.counters["allocs/iter"] = double(g_allocs.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
+}
 
 struct Ray {
     Vec3 origin, dir;
@@ -72,12 +92,14 @@ RayScene& rayScene() {
 void BM_EngineRaycast(benchmark::State& state) {
     RayScene& s = rayScene();
     std::size_t i = 0, hits = 0;
+    long a0 = g_allocs.load();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & 255];
         RaycastHit hit;
         hits += s.phys->raycast(r.origin, r.dir, hit, 1000, kDefaultRaycastLayers);
         benchmark::DoNotOptimize(hit);
     }
+    reportAllocs(state, a0);
     state.counters["hit%"] = 100.0 * double(hits) / double(state.iterations());
 }
 BENCHMARK(BM_EngineRaycast);
@@ -173,7 +195,10 @@ struct RagdollScene {
 
 void BM_RagdollStep50Dynamic(benchmark::State& state) {
     RagdollScene s(true);
+    for (int i = 0; i < 120; ++i) s.phys->physicsStep(0.02f);  // warm the pools and pair caches
+    s.reset();
     int n = 0;
+    long a0 = g_allocs.load();
     for (auto _ : state) {
         if (++n % 60 == 0) {  // fall again instead of measuring bodies asleep on the floor
             state.PauseTiming();
@@ -182,6 +207,7 @@ void BM_RagdollStep50Dynamic(benchmark::State& state) {
         }
         s.phys->physicsStep(0.02f);
     }
+    reportAllocs(state, a0);
     state.counters["bodies"] = double(s.phys->bodyCount());
 }
 BENCHMARK(BM_RagdollStep50Dynamic)->Unit(benchmark::kMicrosecond);
@@ -190,14 +216,55 @@ void BM_RagdollStep50Kinematic(benchmark::State& state) {
     // Alive soldiers: bodies follow their animated bones every step.
     RagdollScene s(false);
     float t = 0;
+    long a0 = g_allocs.load();
     for (auto _ : state) {
         t += 0.02f;
         for (std::size_t i = 0; i < s.bodies.size(); i += 10)
             s.bodies[i]->transform().setPosition(s.startPos[i] + Vec3{std::sin(t), 0, 0});
         s.phys->physicsStep(0.02f);
     }
+    reportAllocs(state, a0);
 }
 BENCHMARK(BM_RagdollStep50Kinematic)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelStepIdle(benchmark::State& state) {
+    // The ray scene's 400 colliders and 50 kinematic bodies, nothing moving.
+    RayScene& s = rayScene();
+    long a0 = g_allocs.load();
+    for (auto _ : state) s.phys->physicsStep(0.02f);
+    reportAllocs(state, a0);
+}
+BENCHMARK(BM_LevelStepIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_MoverWalkStep(benchmark::State& state) {
+    // The player body's step: switch the capsule on, move with gravity, switch it
+    // off, then the physics step, in the ray scene's level with an alert trigger.
+    RayScene& s = rayScene();
+    GameObject* p = s.world.createObject("Player");
+    p->transform().setPosition({0, 1.2f, 0});
+    auto* cc = p->addComponent<CharacterController>();
+    GameObject* zone = s.world.createObject("Alert");
+    zone->transform().setPosition({0, 1, 0});
+    zone->addComponent<BoxCollider>()->setSize({30, 2, 30});
+    zone->getComponent<BoxCollider>()->setIsTrigger(true);
+    float fall = 0, t = 0;
+    auto one = [&] {
+        t += 0.02f;
+        cc->setEnabled(true);
+        fall = cc->isGrounded() ? -1.0f : fall - 9.81f * 0.02f;
+        cc->move(Vec3{4 * std::cos(t * 0.5f), fall, 4 * std::sin(t * 0.5f)} * 0.02f);
+        cc->setEnabled(false);
+        s.phys->physicsStep(0.02f);
+    };
+    for (int i = 0; i < 100; ++i) one();
+    long a0 = g_allocs.load();
+    for (auto _ : state) one();
+    reportAllocs(state, a0);
+    s.world.destroy(p);
+    s.world.destroy(zone);
+    s.world.tick(0.02f);
+}
+BENCHMARK(BM_MoverWalkStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -106,7 +106,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
 
 int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacement) {
     ColliderRec* rec = recOf(&cc);
-    if (!rec || !rec->obj || !rec->shape) return kCollidedNone;
+    if (!rec || !rec->obj || !rec->shape || !rec->inWorld) return kCollidedNone;
     Transform& t = cc.transform();
     if (!nearlySameScale(t.lossyScale(), rec->scale)) {
         buildShape(*rec);

@@ -68,8 +68,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     /// World-space bounding box; the transform's box when the collider is not in the world.
     Bounds bounds() const;
-    /// In the world right now (active, enabled, not destroyed).
-    bool inWorld() const { return m_link.p != nullptr; }
+    /// In the world right now (active, enabled, not destroyed, with a shape).
+    bool inWorld() const;
 
     virtual ColliderShape shape() const = 0;
 

@@ -60,6 +60,11 @@ void Collider::shapeChanged() {
         if (m_link.p) im->rebuildCollider(this);
 }
 
+bool Collider::inWorld() const {
+    ColliderRec* r = recOf(this);
+    return r && r->inWorld;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (ColliderRec* r = recOf(this)) return r->attached;
     // Not in the world: answer from the hierarchy.
@@ -241,7 +246,7 @@ void CharacterController::onDisable() {
 
 int CharacterController::move(Vec3 displacement) {
     auto* p = static_cast<PhysicsWorld*>(PhysicsAccess::worldLink(*this).p);
-    if (!p || !recOf(this)) {
+    if (!p || !inWorld() || !isActiveAndEnabled()) {
         if (!m_warnedIdle)
             logWarning("CharacterController.move on \"", gameObject() ? gameObject()->name() : std::string("?"),
                        "\": the controller is disabled or has no physics system; nothing moved (said once)");
@@ -439,6 +444,11 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 }
 
 // ---------------------------------------------------------------- Joint
+
+bool Joint::built() const {
+    auto* r = static_cast<JointRec*>(m_link.p);
+    return r && r->constraint;
+}
 
 void Joint::onEnable() {
     if (PhysicsWorld* p = systemFor(*this)) p->impl().addJoint(this);

@@ -22,7 +22,7 @@ public:
     Vec3 axis = Vec3::right();    ///< local twist / hinge axis
     bool enableCollision = false; ///< let the two joined bodies collide with each other
     /// Made in the world right now.
-    bool built() const { return m_link.p != nullptr; }
+    bool built() const;
 
     void onEnable() override;
     void onDisable() override;

@@ -88,20 +88,17 @@ struct ContactEvent {
     bool dead = false;
 };
 
-struct PairKey {
-    const ColliderRec* a;
-    const ColliderRec* b;
-    bool operator==(const PairKey&) const = default;
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const {
-        auto x = reinterpret_cast<std::uintptr_t>(k.a), y = reinterpret_cast<std::uintptr_t>(k.b);
-        return std::size_t(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
-    }
-};
-struct PairState {
+/// One touching pair, `a` < `b` by address. Kept sorted so a step's pairs are
+/// matched against the last step's by a merge walk (no hashing, no per-step allocation).
+struct ContactPair {
+    const ColliderRec* a = nullptr;
+    const ColliderRec* b = nullptr;
     bool trigger = false;
-    std::uint64_t seen = 0;
+    bool touching = false;       // a point deep enough to count as a new touch
+    const btManifoldPoint* point = nullptr;
+    bool swapped = false;        // the point's body 0 is b
+    bool operator<(const ContactPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool same(const ContactPair& o) const { return a == o.a && b == o.b; }
 };
 
 struct PhysicsWorld::Impl {
@@ -128,7 +125,9 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRec*> writeOrder;  // dynamic bodies, parents first
     bool orderDirty = true;
     bool jointsPending = false;
-    std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
+    std::vector<ContactPair> pairs;     // touching now, sorted
+    std::vector<ContactPair> scanned;   // this step's, scratch
+    std::vector<ContactPair> kept;      // scratch
     std::unordered_map<const Collider*, std::vector<std::pair<Collider*, Handle>>> controllerTriggers;  // mover -> triggers it is in
     std::vector<ContactEvent> events;
     std::uint64_t stepCount = 0;

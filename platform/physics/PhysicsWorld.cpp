@@ -88,6 +88,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* o)
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
+    // Static colliders get their boxes updated when they move (syncToBullet);
+    // the step need not touch the hundreds of level pieces that never do.
+    world.setForceUpdateAllAabbs(false);
     for (auto& m : matrix) m = ~0u;
     probe.setUserIndex(-1);
     // Compound children meet by their own layers: the broadphase passes a body
@@ -279,7 +282,19 @@ BodyRec* PhysicsWorld::Impl::findBody(const Rigidbody* r) const {
 }
 
 void PhysicsWorld::Impl::addCollider(Collider* c) {
-    if (recOf(c)) return;
+    if (ColliderRec* r = recOf(c)) {
+        // A parked mover comes back with the shape and object it had.
+        if (r->controller && r->obj && !r->inWorld) {
+            if (!nearlySameScale(r->go->transform().lossyScale(), r->scale)) {
+                buildShape(*r);
+                r->obj->setCollisionShape(r->shape);
+            }
+            r->stamp = r->go->transform().changeStamp();
+            r->obj->setWorldTransform(colliderPose(*r));
+            addObject(*r);
+        }
+        return;
+    }
     auto* r = new ColliderRec();
     r->comp = c;
     r->handle = c->handle();
@@ -312,9 +327,12 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
     r.obj->setUserIndex(kRecCollider);
     r.obj->setUserPointer(&r);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
+    // Static pieces count as asleep, so the step leaves their boxes alone
+    // (syncToBullet updates one when it moves); the moving side of a pair wakes it.
+    r.obj->setActivationState(ISLAND_SLEEPING);
     if (r.controller || r.attached) {
         flags = btCollisionObject::CF_KINEMATIC_OBJECT;
-        r.obj->setActivationState(DISABLE_DEACTIVATION);
+        r.obj->forceActivationState(DISABLE_DEACTIVATION);
     }
     if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     r.obj->setCollisionFlags(flags);
@@ -359,6 +377,16 @@ void PhysicsWorld::Impl::detach(ColliderRec& r) {
 void PhysicsWorld::Impl::removeCollider(Collider* c, bool keepControllerTriggers) {
     ColliderRec* r = recOf(c);
     if (!r) return;
+    if (keepControllerTriggers && r->controller && r->obj) {
+        // The player body switches its capsule off between moves, every step:
+        // park it out of the world instead of rebuilding it each time.
+        purgePairs(r);
+        if (r->inWorld) {
+            world.removeCollisionObject(r->obj);
+            r->inWorld = false;
+        }
+        return;
+    }
     detach(*r);
     // A mover switched off between its moves still hears what its last move found.
     if (!keepControllerTriggers) purgeEvents(c);
@@ -425,6 +453,10 @@ void PhysicsWorld::Impl::rebuildCollider(Collider* c) {
     if (!r) return;
     detach(*r);
     attach(*r);
+    if (r->controller && r->obj && !c->isActiveAndEnabled()) {  // parked: stay out
+        world.removeCollisionObject(r->obj);
+        r->inWorld = false;
+    }
 }
 
 void PhysicsWorld::Impl::wakeArea(const btVector3& mn, const btVector3& mx) {
@@ -861,65 +893,93 @@ static Collision describe(const ColliderRec* other, Vec3 relVel, Vec3 point, Vec
 
 void PhysicsWorld::Impl::scanContacts() {
     ++stepCount;
+    scanned.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
         const int pts = man->getNumContacts();
-        if (pts == 0) continue;
         for (int k = 0; k < pts; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             ColliderRec* a = resolve(man->getBody0(), pt.m_index0);
             ColliderRec* b = resolve(man->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
-            const bool trig = a->trigger || b->trigger;
-            PairKey key = a < b ? PairKey{a, b} : PairKey{b, a};
-            auto it = pairs.find(key);
-            if (it != pairs.end()) {
-                it->second.seen = stepCount;
-                continue;
-            }
+            ContactPair c;
+            c.trigger = a->trigger || b->trigger;
+            c.swapped = b < a;
+            c.a = c.swapped ? b : a;
+            c.b = c.swapped ? a : b;
             // A new pair must really touch; once in, it stays while the manifold has points.
-            if (pt.getDistance() > (trig ? 0.0f : 0.01f)) continue;
-            pairs.emplace(key, PairState{trig, stepCount});
-            ContactEvent e;
-            e.kind = trig ? ContactEvent::TriggerEnter : ContactEvent::CollisionEnter;
-            e.a = a->comp;
-            e.ha = a->handle;
-            e.b = b->comp;
-            e.hb = b->handle;
-            if (!trig) {
-                Vec3 va = velocityOf(a), vb = velocityOf(b);
-                Vec3 nb = fromBt(pt.m_normalWorldOnB);  // from B toward A
-                Vec3 p = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
-                e.toA = describe(b, vb - va, p, nb);
-                e.toB = describe(a, va - vb, p, -nb);
-            }
-            events.push_back(e);
+            c.touching = pt.getDistance() <= (c.trigger ? 0.0f : 0.01f);
+            c.point = &pt;
+            scanned.push_back(c);
         }
     }
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (it->second.seen == stepCount) {
-            ++it;
+    std::sort(scanned.begin(), scanned.end());
+    // Merge the points of one pair: touching if any point touches, described by that point.
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < scanned.size(); ++r) {
+        if (w > 0 && scanned[w - 1].same(scanned[r])) {
+            if (scanned[r].touching && !scanned[w - 1].touching) scanned[w - 1] = scanned[r];
             continue;
         }
-        if (it->second.trigger) {
-            ContactEvent e;
-            e.kind = ContactEvent::TriggerExit;
-            e.a = it->first.a->comp;
-            e.ha = it->first.a->handle;
-            e.b = it->first.b->comp;
-            e.hb = it->first.b->handle;
-            events.push_back(e);
-        }
-        it = pairs.erase(it);
+        scanned[w++] = scanned[r];
     }
+    scanned.resize(w);
+
+    kept.clear();
+    std::size_t p = 0, q = 0;
+    auto exitOf = [&](const ContactPair& old) {
+        if (!old.trigger) return;
+        ContactEvent e;
+        e.kind = ContactEvent::TriggerExit;
+        e.a = old.a->comp;
+        e.ha = old.a->handle;
+        e.b = old.b->comp;
+        e.hb = old.b->handle;
+        events.push_back(e);
+    };
+    auto enterOf = [&](const ContactPair& c) {
+        ContactEvent e;
+        e.kind = c.trigger ? ContactEvent::TriggerEnter : ContactEvent::CollisionEnter;
+        // Reported in the manifold's order, so A is the point's body 0.
+        const ColliderRec* a = c.swapped ? c.b : c.a;
+        const ColliderRec* b = c.swapped ? c.a : c.b;
+        e.a = a->comp;
+        e.ha = a->handle;
+        e.b = b->comp;
+        e.hb = b->handle;
+        if (!c.trigger) {
+            const btManifoldPoint& pt = *c.point;
+            Vec3 va = velocityOf(a), vb = velocityOf(b);
+            Vec3 nb = fromBt(pt.m_normalWorldOnB);  // from B toward A
+            Vec3 at = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+            e.toA = describe(b, vb - va, at, nb);
+            e.toB = describe(a, va - vb, at, -nb);
+        }
+        events.push_back(e);
+    };
+    while (p < pairs.size() || q < scanned.size()) {
+        if (q == scanned.size() || (p < pairs.size() && pairs[p] < scanned[q])) {
+            exitOf(pairs[p++]);
+        } else if (p == pairs.size() || scanned[q] < pairs[p]) {
+            if (scanned[q].touching) {
+                enterOf(scanned[q]);
+                kept.push_back(scanned[q]);
+            }
+            ++q;
+        } else {
+            kept.push_back(scanned[q]);
+            ++p;
+            ++q;
+        }
+    }
+    for (ContactPair& c : kept) c.point = nullptr;  // manifold points do not outlive the step
+    pairs.swap(kept);
 }
 
 void PhysicsWorld::Impl::purgePairs(const ColliderRec* r) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (it->first.a == r || it->first.b == r) it = pairs.erase(it);
-        else ++it;
-    }
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const ContactPair& c) { return c.a == r || c.b == r; }),
+                pairs.end());
 }
 
 void PhysicsWorld::Impl::purgeEvents(const Collider* c) {

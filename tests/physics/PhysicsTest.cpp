@@ -253,6 +253,7 @@ TEST_F(PhysicsFixture, RagdollJointHoldsBodiesTogetherAfterSwitchToDynamic) {
     j->anchor = {0, 0.45f, 0};
     j->axis = {0, 1, 0};
     j->swingAxis = {1, 0, 0};
+    EXPECT_FALSE(j->built()) << "joints are made at the next step";
     steps(1);
     EXPECT_TRUE(j->built());
     hips->getComponent<Rigidbody>()->setIsKinematic(false);
