@@ -133,6 +133,11 @@ TEST_F(PhysicsFixture, StaticColliderFollowsTransformScaleAndEnabled) {
         return Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
     };
     EXPECT_NEAR(distanceAhead(), 4.5f, 1e-3f);
+    RaycastHit swept;
+    ASSERT_TRUE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, swept, 100));
+    EXPECT_NEAR(swept.distance, 4.0f, 0.01f) << "the sphere touches half a unit early";
+    EXPECT_NEAR(swept.point.z, 4.5f, 0.01f);
+    EXPECT_EQ(swept.object, wall);
     wall->transform().setPosition({0, 0, 8});
     steps(1);
     EXPECT_NEAR(distanceAhead(), 7.5f, 1e-3f);
