@@ -92,6 +92,13 @@ struct NextFrame {
 };
 
 /// Resumes the first frame the condition holds (checked once a frame).
+///
+/// GCC 12 destroys a routine's local variable twice when a lambda written inside
+/// the co_await expression captures it by copy and the routine is destroyed while
+/// it waits. Name the lambda first:
+///   auto ready = [req] { return req->done(); };
+///   co_await rl::WaitUntil{std::move(ready)};
+/// Captures by reference, of `this`, or lambdas built outside the routine are safe.
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition && condition(); }

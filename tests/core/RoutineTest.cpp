@@ -3,6 +3,8 @@
 #include "TestComponents.h"
 #include "platform/core/Log.h"
 
+#include <memory>
+
 using namespace rl;
 using namespace rltest;
 
@@ -95,4 +97,36 @@ TEST_F(Routines, WaitsForAnotherRoutineAndEndsWithDestroyedOwner) {
     world.tick(0.01f);
     EXPECT_FALSE(h.running());
     EXPECT_EQ(world.routineCount(), 0u);
+}
+
+namespace {
+Routine holdsShared(std::shared_ptr<int> p, int& seen) {
+    // The condition owns a shared pointer: destroying the routine while it waits
+    // must release it once. (Named first; see WaitUntil.)
+    auto ready = [p] { return *p > 0; };
+    co_await WaitUntil{std::move(ready)};
+    ++seen;
+}
+}  // namespace
+
+TEST_F(Routines, WaitingRoutineWithOwningConditionIsDestroyedCleanly) {
+    GameObject* a = world.createObject("a");
+    Recorder* r = addRecorder(a, "a");
+    auto shared = std::make_shared<int>(0);
+    int seen = 0;
+    r->startRoutine(holdsShared(shared, seen));
+    world.tick(0.01f);
+    EXPECT_GT(shared.use_count(), 1);
+    world.destroy(a);
+    world.tick(0.01f);
+    EXPECT_EQ(shared.use_count(), 1) << "the condition's copy is released with the routine";
+    EXPECT_EQ(seen, 0);
+
+    GameObject* b = world.createObject("b");
+    Recorder* rb = addRecorder(b, "b");
+    rb->startRoutine(holdsShared(shared, seen));
+    *shared = 1;
+    world.tick(0.01f);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(shared.use_count(), 1);
 }
