@@ -175,11 +175,14 @@ uniform mat4 uViewProj;
 uniform int uScreen;
 uniform vec2 uScreenSize;
 uniform int uFlipV;
+uniform vec3 uCamPos;
 out vec2 vUv;
 out vec4 vColor;
+out float vDist;
 void main() {
     vUv = uFlipV != 0 ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
     vColor = aColor;
+    vDist = uScreen != 0 ? 0.0 : length(aPos - uCamPos);
     if (uScreen != 0)
         gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0, 0.0, 1.0);
     else
@@ -190,13 +193,24 @@ void main() {
 const char* kQuadFS = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in float vDist;
 uniform sampler2D uTex;
 uniform int uAlphaMask;
 uniform int uAdditive;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
     vec4 c = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    if (uFogMode != 0) {
+        // Particles fade into the fog like the geometry around them; added light just dims.
+        float f = uFogMode == 1 ? clamp((vDist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
+                                : 1.0 - exp(-uFogParams.z * vDist);
+        if (uAdditive != 0) c.rgb *= 1.0 - f;
+        else c.rgb = mix(c.rgb, uFogColor, f);
+    }
     if (uAdditive != 0) c = vec4(c.rgb * c.a, 1.0);
     fragColor = c;
 }
@@ -333,7 +347,7 @@ struct RenderSystem::Impl {
         GLint invVP, top, horizon, ground, sunDir, sunColor, sunSize;
     } sky{};
     struct QuadLoc {
-        GLint viewProj, screen, screenSize, flipV, tex, alphaMask, additive;
+        GLint viewProj, screen, screenSize, flipV, tex, alphaMask, additive, camPos, fogMode, fogColor, fogParams;
     } quad{};
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
@@ -570,7 +584,7 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
              L(p, "uSunSize")};
     p = I.quadProg;
     I.quad = {L(p, "uViewProj"), L(p, "uScreen"), L(p, "uScreenSize"), L(p, "uFlipV"), L(p, "uTex"), L(p, "uAlphaMask"),
-              L(p, "uAdditive")};
+              L(p, "uAdditive"), L(p, "uCamPos"), L(p, "uFogMode"), L(p, "uFogColor"), L(p, "uFogParams")};
     glGenVertexArrays(1, &I.emptyVao);
     glGenVertexArrays(1, &I.quadVao);
     glGenBuffers(1, &I.quadVbo);
@@ -942,6 +956,10 @@ void RenderSystem::render() {
             glUniform1i(I.quad.flipV, 0);
             glUniform1i(I.quad.tex, 0);
             glUniform1i(I.quad.alphaMask, 0);
+            glUniform3f(I.quad.camPos, camPos.x, camPos.y, camPos.z);
+            glUniform1i(I.quad.fogMode, rs.fog ? (rs.fogExponential ? 2 : 1) : 0);
+            glUniform3f(I.quad.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+            glUniform3f(I.quad.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
             I.bindTexture(I.soft.get());
             for (int pass = 0; pass < 2; ++pass) {
                 const bool additive = pass == 1;
@@ -1012,6 +1030,7 @@ void RenderSystem::render() {
         glUniform2f(I.quad.screenSize, float(m_width), float(m_height));
         glUniform1i(I.quad.tex, 0);
         glUniform1i(I.quad.additive, 0);
+        glUniform1i(I.quad.fogMode, 0);
         I.streamQuads(I.verts2d.data(), I.verts2d.size());
         for (const Batch2D& b : I.batches2d) {
             if (b.hasClip) {
