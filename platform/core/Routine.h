@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace rl {
 
@@ -99,11 +101,20 @@ struct NextFrame {
 ///   auto ready = [req] { return req->done(); };
 ///   co_await rl::WaitUntil{std::move(ready)};
 /// Captures by reference, of `this`, or lambdas built outside the routine are safe.
+///
+/// The awaiter itself is trivially destructible and takes the condition out of its
+/// argument at once, for the same compiler's sake.
 struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition && condition(); }
+    template <class F>
+        requires std::is_invocable_r_v<bool, F&>
+    WaitUntil(F&& f) : condition(new std::function<bool()>(std::forward<F>(f))) {}
+    bool await_ready() { return *condition && (*condition)(); }
     void await_suspend(Routine::Handle h) noexcept;
-    void await_resume() const noexcept {}
+    void await_resume() noexcept {
+        delete condition;  // still ours when the condition held at once
+        condition = nullptr;
+    }
+    std::function<bool()>* condition;  ///< owned until await_suspend hands it to the routine
 };
 
 /// co_await on a started routine waits until it ends.

@@ -670,7 +670,9 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 void WaitUntil::await_suspend(Routine::Handle h) noexcept {
     auto& p = h.promise();
     p.wait = Routine::promise_type::Wait::Until;
-    p.until = std::move(condition);
+    p.until = std::move(*condition);
+    delete condition;
+    condition = nullptr;
 }
 
 void RoutineAwaiter::await_suspend(Routine::Handle h) const noexcept {
