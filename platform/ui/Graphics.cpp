@@ -85,6 +85,8 @@ Color Graphic::drawColor() const {
 void Image::bind(ClassBuilder<Image>& b) {
     b.field("sprite", &Image::sprite);
     b.field("type", &Image::type);
+    // A scene's component entry uses "type" for its class name, so scene files set it by this name.
+    b.field("imageType", &Image::type);
     b.field("fillMethod", &Image::fillMethod);
     b.field("fillOrigin", &Image::fillOrigin);
     b.field("fillClockwise", &Image::fillClockwise);
