@@ -9,6 +9,8 @@
 #include "enemies/Poolmanager.h"
 #include "enemies/Practicetarget.h"
 #include "menus/Upgradepage.h"
+#include "mission/Canvashandler.h"
+#include "mission/Checkslidervalue.h"
 #include "mission/DestroyAfter.h"
 #include "mission/Disableit.h"
 #include "mission/Enableobjectnow.h"
@@ -46,6 +48,8 @@ void registerClasses() {
     rl::registerClass<DestroyAfter>();
     rl::registerClass<Enableobjectnow>();
     rl::registerClass<Loadinganim>();
+    rl::registerClass<Checkslidervalue>();
+    rl::registerClass<Canvashandler>();
     rl::registerClass<AD_Wrapper>();
     rl::registerClass<ImageFillController>();
     rl::registerClass<playercontroller>();

@@ -1,4 +1,210 @@
+// The heads-up display and on-screen controls of a mission, on one canvas laid
+// out for a 1280x720 landscape phone (canvas units; the canvas keeps 720 units
+// of height on any screen):
+//   top-left     kill counter, health bar under it
+//   top-middle   sensitivity slider
+//   top-right    pause button, mini-map left of it
+//   centre       crosshair; scope, blood and head-shot marker over the view
+//   bottom-left  movement joystick (made with the player, under id "joystick")
+//   bottom-right fire button with zoom, jump, crouch and reload around it
+// Ids are "hud/<name>"; Mission.cpp refers to them.
+#include <string>
+
 #include "Ids.h"
 #include "Sections.h"
 
-void buildHud(sg::Scene& s) { (void)s; }
+namespace {
+
+using sg::json;
+
+struct Box {
+    float ax0, ay0, ax1, ay1;  // anchors, 0..1 of the parent
+    float px, py;              // pivot
+    float x, y;                // anchored position, canvas units
+    float w, h;                // size delta, canvas units
+};
+
+sg::Comp& rect(sg::Node& n, const Box& b) {
+    return n.add("RectTransform")
+        .set("anchorMin", sg::vec(b.ax0, b.ay0))
+        .set("anchorMax", sg::vec(b.ax1, b.ay1))
+        .set("pivot", sg::vec(b.px, b.py))
+        .set("anchoredPosition", sg::vec(b.x, b.y))
+        .set("sizeDelta", sg::vec(b.w, b.h));
+}
+Box centred(float x, float y, float w, float h) { return {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, x, y, w, h}; }
+Box stretch() { return {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, 0, 0}; }
+
+sg::Comp& image(sg::Node& n, const std::string& sprite, const json& color = sg::color("#ffffff"), bool touches = false) {
+    sg::Comp& c = n.add("Image").set("color", color).set("raycastTarget", touches);
+    if (!sprite.empty()) c.set("sprite", sprite);
+    return c;
+}
+
+sg::Comp& text(sg::Node& n, const std::string& s, int size, int align, const json& color = sg::color("#ffffff"),
+               bool bold = true) {
+    return n.add("Text")
+        .set("text", s)
+        .set("fontSize", size)
+        .set("fontStyle", bold ? 1 : 0)
+        .set("alignment", align)
+        .set("color", color)
+        .set("raycastTarget", false)
+        .set("wrap", false)
+        .set("outlineWidth", 1.5f)
+        .set("outlineColor", sg::color(0, 0, 0, 0.7f));
+}
+
+json call(const std::string& method) {
+    return json::array({{{"target", sg::ref(ids::kMissionController, "UIcontrol")}, {"method", method}}});
+}
+
+// A round control of the right-hand cluster: ring picture, tint, icon.
+sg::Node& roundButton(sg::Node& parent, const std::string& name, const std::string& id, float x, float y, float size,
+                      const std::string& icon, const json& tint) {
+    sg::Node& b = parent.child(name, id);
+    rect(b, {1, 0, 1, 0, 0.5f, 0.5f, x, y, size, size});
+    image(b, "ui/button_round.png", tint, true);
+    sg::Node& i = b.child("Icon");
+    rect(i, centred(0, 0, size * 0.55f, size * 0.55f));
+    image(i, "ui/icon_" + icon + ".png");
+    return b;
+}
+
+}  // namespace
+
+void buildHud(sg::Scene& s) {
+    sg::Node& hud = s.root("HUD", ids::kHudCanvas).layer(layers::kUI);
+    hud.add("Canvas").set("sortOrder", 0);
+    hud.add("CanvasScaler")
+        .set("uiScaleMode", 1)
+        .set("referenceResolution", sg::vec(1280, 720))
+        .set("matchWidthOrHeight", 1.0f);
+    hud.add("GraphicRaycaster");
+    hud.add("Canvashandler");
+
+    // The scope picture, larger than the screen so its black rim covers the sides;
+    // the guns switch the image on and off (the object stays active).
+    sg::Node& scope = hud.child("Sniperscope", "hud/scope");
+    rect(scope, centred(0, 0, 1440, 1440));
+    image(scope, "ui/scope_1.png").enabled(false);
+
+    // Blood over the whole view after a hit; the player body shows it and it goes
+    // away by itself.
+    sg::Node& blood = hud.child("Hiteffect", "hud/blood").active(false);
+    rect(blood, stretch());
+    image(blood, "ui/blood_1.png", sg::color(1, 1, 1, 0.85f));
+    blood.add("Disableit").set("Timedelay", 0.6f);
+
+    sg::Node& controls = hud.child("Allcontrols", "hud/allcontrols");
+    rect(controls, stretch());
+
+    sg::Node& cross = controls.child("Crosshair", "hud/crosshair");
+    rect(cross, centred(0, 0, 64, 64));
+    image(cross, "ui/crosshair.png");
+
+    // Kill counter: "kills / target", written by the mission controller.
+    sg::Node& kills = controls.child("Killcounter", "hud/kills");
+    rect(kills, {0, 1, 0, 1, 0, 1, 20, -18, 190, 58});
+    image(kills, "ui/panel.png", sg::color(1, 1, 1, 0.9f));
+    sg::Node& kicon = kills.child("Icon");
+    rect(kicon, {0, 0.5f, 0, 0.5f, 0, 0.5f, 10, 0, 42, 42});
+    image(kicon, "ui/icon_headshot.png", sg::color("#ff6a50"));
+    sg::Node& ktext = kills.child("Targettext", "hud/kills/text");
+    rect(ktext, {0, 0, 1, 1, 0, 0.5f, 60, 0, -70, 0});
+    text(ktext, "0 / 0", 30, 3);
+
+    // Health bar under the counter: frame, then the fill (hit points / 100).
+    sg::Node& health = controls.child("Healthbar", "hud/health");
+    rect(health, {0, 1, 0, 1, 0, 1, 20, -88, 250, 30});
+    image(health, "ui/bar_frame.png");
+    sg::Node& fill = health.child("Healthvalue", "hud/health/fill");
+    rect(fill, stretch());
+    image(fill, "ui/bar_fill.png", sg::color("#4fd25a")).set("imageType", 2).set("fillMethod", 0).set("fillOrigin", 0);
+    sg::Node& hlabel = health.child("Label");
+    rect(hlabel, stretch());
+    text(hlabel, "HEALTH", 16, 4);
+
+    // Sensitivity slider, 0..10; the value is stored rounded up.
+    sg::Node& sens = controls.child("Sensitivity", "hud/sensitivity");
+    rect(sens, {0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -40, 300, 26});
+    image(sens, "ui/bar_frame.png", sg::color("#ffffff"), true);
+    sg::Node& area = sens.child("Fill Area");
+    rect(area, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -8, -8});
+    sg::Node& sfill = area.child("Fill", "hud/sensitivity/fill");
+    rect(sfill, {0, 0, 0.5f, 1, 0.5f, 0.5f, 0, 0, 0, 0});
+    image(sfill, "ui/bar_fill.png", sg::color("#f5b53c"));
+    sg::Node& harea = sens.child("Handle Slide Area");
+    rect(harea, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -20, 0});
+    sg::Node& handle = harea.child("Handle", "hud/sensitivity/handle");
+    rect(handle, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 40, 40});
+    image(handle, "ui/joystick_knob.png");
+    sg::Node& slabel = sens.child("Label");
+    rect(slabel, {0, 0, 1, 0, 0.5f, 1, 0, -4, 0, 24});
+    text(slabel, "SENSITIVITY", 16, 1);
+    sg::Comp& slider = sens.add("Slider");
+    slider.ref("fillRect", "hud/sensitivity/fill", "RectTransform")
+        .ref("handleRect", "hud/sensitivity/handle", "RectTransform")
+        .set("minValue", 0)
+        .set("maxValue", 10)
+        .set("wholeNumbers", false)
+        .set("value", 5);
+    json changed = call("CheckSlidervalue");
+    changed.push_back({{"target", sg::ref("hud/sensitivity", "Checkslidervalue")}, {"method", "CheckSlidervaluefunc"}});
+    slider.set("onValueChanged", changed);
+    sens.add("Checkslidervalue").ref("_Slidervalue", "hud/sensitivity", "Slider");
+
+    // Pause, top-right.
+    sg::Node& pause = controls.child("Pausebutton", "hud/pause");
+    rect(pause, {1, 1, 1, 1, 1, 1, -20, -18, 74, 74});
+    image(pause, "ui/button_round.png", sg::color("#ffffff"), true);
+    sg::Node& picon = pause.child("Icon");
+    rect(picon, centred(0, 0, 42, 42));
+    image(picon, "ui/icon_pause.png");
+    pause.add("Button").set("onClick", call("Showpauseset"));
+
+    // Fire: held down while pressed.
+    sg::Node& fire = roundButton(controls, "Firebutton", "hud/fire", -150, 165, 190, "fire", sg::color("#ff7a66"));
+    fire.add("EventTrigger").set("pointerDown", call("Shootnow")).set("pointerUp", call("Stopshootnow"));
+
+    sg::Node& zoom = roundButton(controls, "Zoombutton", "hud/zoom", -150, 355, 110, "zoom", sg::color("#ffffff"));
+    zoom.add("Button").set("onClick", call("CheckZoomstatus"));
+
+    sg::Node& jump = roundButton(controls, "Jumpbutton", "hud/jump", -300, 305, 100, "jump", sg::color("#ffffff"));
+    jump.add("EventTrigger").set("pointerDown", call("CheckJumpfunc")).set("pointerUp", call("DisableJumpe"));
+
+    sg::Node& crouch =
+        roundButton(controls, "Crouchbutton", "hud/crouch", -345, 165, 100, "crouch", sg::color("#ffffff"));
+    crouch.add("Button").set("onClick", call("CheckCrouchStatus"));
+
+    sg::Node& reload =
+        roundButton(controls, "Reloadbutton", "hud/reload", -300, 45, 84, "reload", sg::color("#ffffff"));
+    reload.add("Button").set("onClick", call("Reloadnow"));
+
+    // Mini-map, top-right beside pause: the map camera renders into the raw image.
+    sg::Node& map = hud.child("Mapset", "hud/minimap");
+    rect(map, {1, 1, 1, 1, 1, 1, -108, -18, 190, 190});
+    image(map, "ui/panel.png");
+    sg::Node& mapImage = map.child("Minimap", "minimap_image");
+    rect(mapImage, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -14, -14});
+    mapImage.add("RawImage").set("color", sg::color(1, 1, 1, 0.95f)).set("raycastTarget", false);
+
+    // Helicopter warning under the slider; the soldiers' side shows it.
+    sg::Node& alert = hud.child("Chopperalert", "hud/chopper_alert").active(false);
+    rect(alert, {0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -110, 560, 56});
+    image(alert, "ui/panel.png", sg::color("#ffd0c8"));
+    sg::Node& atext = alert.child("Text");
+    rect(atext, stretch());
+    text(atext, "WARNING: HELICOPTER INCOMING!", 26, 4, sg::color("#ff5040"));
+
+    // Head-shot marker above the crosshair; the bullet ray shows it, it hides itself.
+    sg::Node& head = hud.child("Headshot", "hud/headshot").active(false);
+    rect(head, centred(0, 120, 320, 64));
+    sg::Node& hicon = head.child("Icon");
+    rect(hicon, {0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 60, 60});
+    image(hicon, "ui/icon_headshot.png", sg::color("#ffd24a"));
+    sg::Node& htext = head.child("Text");
+    rect(htext, {0, 0, 1, 1, 0, 0.5f, 70, 0, -70, 0});
+    text(htext, "HEAD SHOT!", 36, 3, sg::color("#ffd24a"));
+    head.add("Disableit").set("Timedelay", 1.2f);
+}

@@ -1,4 +1,119 @@
+// The mission controller object: UIcontrol with its pages, display, tips, sound
+// cues and per-mission tables, the control mode (GameVar), the level handler over
+// the 35 level sets, and the two sound sources (cues and ambience).
+//
+// The objects it points at are made by Hud.cpp ("hud/..." ids) and Pages.cpp
+// ("pages/..." ids); the loader resolves references once every object exists.
+#include <string>
+#include <vector>
+
 #include "Ids.h"
 #include "Sections.h"
 
-void buildMissionController(sg::Scene& s) { (void)s; }
+namespace {
+
+// Cash paid on the first completion of each mission, indexed by the mission
+// number itself (entry 0 is never read).
+std::vector<int> rewardTable() {
+    std::vector<int> r(kMissionCount + 1, 0);
+    for (int m = 1; m <= kMissionCount; ++m) {
+        int cash = 500 + 100 * (m - 1);
+        if (m % 5 == 0) cash += 500;  // every fifth mission is a harder one
+        r[std::size_t(m)] = cash;
+    }
+    return r;
+}
+
+// Soldier hit points per mission, indexed by mission number - 1: the early
+// missions die to one body shot of the first rifle, later ones take more.
+std::vector<int> healthTable() {
+    std::vector<int> h(kMissionCount);
+    for (int i = 0; i < kMissionCount; ++i) h[std::size_t(i)] = 100 + 10 * (i / 5);
+    return h;
+}
+
+const std::vector<std::string> kTips = {
+    "Aim for the head: a head shot kills at once.",
+    "Crouch behind cover to make yourself a smaller target.",
+    "Zoom in to see distant enemies, zoom out to move faster.",
+    "Reload between fights, not in the middle of one.",
+    "Upgrade your rifle in the shop to take down tougher soldiers.",
+    "Watch the mini-map: red marks are enemies.",
+    "When the helicopter comes, hit it hard before it hits you.",
+    "Lower the sensitivity with the slider for steadier aiming.",
+};
+
+// Sound cues by index: zoom out, zoom in, mission complete, mission failed,
+// resume offer, crouch, stand up.
+const std::vector<std::string> kCues = {
+    "sounds/zoom_out.wav", "sounds/zoom_in.wav", "sounds/reward_coins.wav", "sounds/player_hurt_3.wav",
+    "sounds/ui_whoosh.wav", "sounds/land.wav", "sounds/footstep_1.wav",
+};
+
+}  // namespace
+
+void buildMissionController(sg::Scene& s) {
+    sg::Node& mc = s.root("Mission controller", ids::kMissionController);
+
+    sg::Comp& ui = mc.add("UIcontrol");
+    ui.ref("Allcontrols", "hud/allcontrols");
+    ui.ref("Levelcompleteset", "pages/result");
+    ui.ref("Levelstatustitle", "pages/result/title", "Image");
+    ui.set("Levelcompletespr", "ui/title_complete.png");
+    ui.set("Levelfailspr", "ui/title_failed.png");
+    ui.ref("Totalkills", "pages/result/kills", "Text");
+    ui.ref("Totalheadshots", "pages/result/headshots", "Text");
+    ui.ref("Totalreward", "pages/result/reward", "Text");
+    ui.ref("Nextbuttontext", "pages/result/next/label", "Text");
+    ui.ref("Totalcoinstext", "pages/result/cash", "Text");
+    ui.ref("Pauseset", "pages/pause");
+    ui.ref("Resumepageset", "pages/resume");
+    ui.ref("Resumefillimg", "pages/resume/ring", "Image");
+    ui.ref("Loadingset", "pages/loading");
+    ui.ref("Loadingtext", "pages/loading/tip", "Text");
+    ui.set("RandomLoadingtexts", kTips);
+    ui.set("LevelHealthvalues", healthTable());
+    ui.set("LevelRewardvalues", rewardTable());
+    ui.ref("Ambiencesource", ids::kMissionController + "/ambience", "AudioSource");
+    ui.ref("Chopperalertmessageobj", "hud/chopper_alert");
+
+    ui.ref("Crosshair", "hud/crosshair", "Image");
+    ui.ref("Sniperscope", "hud/scope", "Image");
+    std::vector<std::string> scopes;
+    for (int g = 0; g < kGunCount; ++g) scopes.push_back("ui/scope_" + std::to_string(g % 4 + 1) + ".png");
+    ui.set("Allsniperscopes", scopes);
+    ui.ref("Targettext", "hud/kills/text", "Text");
+    ui.ref("Healthvalue", "hud/health/fill", "Image");
+    ui.ref("Hiteffect", "hud/blood", "Image");
+    ui.set("Bloodlevel1", "ui/blood_1.png");
+    ui.set("Bloodlevel2", "ui/blood_2.png");
+    ui.set("Bloodlevel3", "ui/blood_3.png");
+    ui.ref("Headshotobj", "hud/headshot");
+    ui.ref("Mapset", "hud/minimap");
+    ui.ref("Othersoundsource", ids::kMissionController, "AudioSource");
+    ui.set("Othersoundclips", kCues);
+    ui.ref("_slidervalue", "hud/sensitivity", "Slider");
+
+    // Touch controls on the phone; the desktop build plays with the mouse.
+    mc.add("GameVar").set("Is_Test", false);
+
+    // The enemy group of mission 1 waits for the tutorial; the group is made here
+    // when the level section has not made one, so mission 1's soldiers go under it.
+    const std::string level1Enemies = ids::levelSet(1) + "/enemies";
+    if (!s.find(level1Enemies))
+        if (sg::Node* level1 = s.find(ids::levelSet(1))) level1->child("Enemies", level1Enemies);
+
+    std::vector<std::string> sets;
+    for (int m = 1; m <= kMissionCount; ++m) sets.push_back(ids::levelSet(m));
+    mc.add("Levelshandler").refs("Alllevels", sets).ref("Level1players", level1Enemies);
+
+    // Cues: flat 2-D sound, one at a time.
+    mc.add("AudioSource").set("playOnAwake", false).set("spatialBlend", 0.0f).set("volume", 0.9f);
+    mc.child("Ambience", ids::kMissionController + "/ambience")
+        .add("AudioSource")
+        .set("clip", "sounds/ambience_wind_loop.wav")
+        .set("loop", true)
+        .set("playOnAwake", false)
+        .set("spatialBlend", 0.0f)
+        .set("volume", 0.45f);
+}
