@@ -100,7 +100,9 @@ void CameraControllesAssaults::fixedUpdate() {
     rl::Component* tut = _Tutorialref.get();
     for (int i = 0; i < n; ++i) {
         const rl::Touch t = rl::Input::touch(i);
-        if (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary || t.phase == rl::TouchPhase::Moved) {
+        // A touch already known to be the joystick's needs no new hit test.
+        if (i != Ignorevalue &&
+            (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary || t.phase == rl::TouchPhase::Moved)) {
             const std::vector<rl::GameObject*> hits =
                 _Raycaster ? _Raycaster->raycast(t.position) : rl::ui::raycastAll(t.position);
             if (std::any_of(hits.begin(), hits.end(), namedJoystick)) Ignorevalue = i;
