@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlayerFixture.h"
+#include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -94,6 +95,27 @@ TEST_F(Look, TurnScalesWithZoomSensitivityAndFingers) {
         if (c.fingerOnStick) lift(5, kStickCentre);
         EXPECT_EQ(look->Ignorevalue, -1);
     }
+}
+
+TEST_F(Look, SettingPicksTheLookSpeedFromTheTable) {
+    struct Case {
+        int index;
+        int speed;
+        bool refused;
+    } cases[] = {{3, 100, false}, {0, 40, false}, {10, 500, false}, {11, 500, true}, {-1, 40, true}};
+    const int saved = Checkslidervalue::Sensitivityvalue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index);
+        Checkslidervalue::Sensitivityvalue = c.index;
+        CameraControllesAssaults::_targetFieldOfView = 40;
+        rl::LogCapture log;
+        const float before = look->rotationX;
+        drag(1, {800, 400}, {320, 0});
+        EXPECT_NEAR(look->rotationX - before, 0.25f / 1.15f * float(c.speed), 0.01f);
+        EXPECT_EQ(log.count(rl::LogLevel::Error, "sensitivity index"), c.refused ? 1 : 0) << "one line, not one per step";
+        lift(1, {1120, 400});
+    }
+    Checkslidervalue::Sensitivityvalue = saved;
 }
 
 TEST_F(Look, DragFromTheStickNeverTurnsUntilItEnds) {
