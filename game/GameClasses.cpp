@@ -1,5 +1,6 @@
 #include "game/GameClasses.h"
 
+#include "game/Damagezone.h"
 #include "game/ProceduralTerrain.h"
 #include "game/ShapeMeshes.h"
 
@@ -39,6 +40,7 @@ void registerClasses() {
     // Each game class is added here as it is written.
     registerShapeMeshes();
     rl::registerClass<ProceduralTerrain>();
+    rl::registerClass<Damagezone>();
     rl::registerClass<Upgradepage>();
     rl::registerClass<UIcontrol>();
     rl::registerClass<GameVar>();

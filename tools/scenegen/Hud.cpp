@@ -83,10 +83,11 @@ void buildHud(sg::Scene& s) {
     hud.add("GraphicRaycaster");
     hud.add("Canvashandler");
 
-    // The scope picture, larger than the screen so its black rim covers the sides;
-    // the guns switch the image on and off (the object stays active).
+    // The scope picture, a little wider than the screen so its rim darkens the
+    // corners and edges; the guns switch the image on and off (the object stays
+    // active).
     sg::Node& scope = hud.child("Sniperscope", "hud/scope");
-    rect(scope, centred(0, 0, 1440, 1440));
+    rect(scope, centred(0, 0, 1320, 1320));
     image(scope, "ui/scope_1.png").enabled(false);
 
     // Blood over the whole view after a hit; the player body shows it and it goes
@@ -181,8 +182,9 @@ void buildHud(sg::Scene& s) {
         roundButton(controls, "Reloadbutton", "hud/reload", -300, 45, 84, "reload", sg::color("#ffffff"));
     reload.add("Button").set("onClick", call("Reloadnow"));
 
-    // Mini-map, top-right beside pause: the map camera renders into the raw image.
-    sg::Node& map = hud.child("Mapset", "hud/minimap");
+    // Mini-map, top-right beside pause: the map camera renders into the raw image;
+    // it goes with the other controls when a result page opens.
+    sg::Node& map = controls.child("Mapset", "hud/minimap");
     rect(map, {1, 1, 1, 1, 1, 1, -108, -18, 190, 190});
     image(map, "ui/panel.png");
     sg::Node& mapImage = map.child("Minimap", "minimap_image");

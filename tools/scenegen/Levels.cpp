@@ -3,6 +3,7 @@
 // ridge and spawn points near the buildings. Everything follows from the
 // mission number, so a rebuild gives the same levels.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,7 @@ const Theme kThemes[] = {
      60, 420, {"#c9bca3", "#a9a49a", "#d6c8a8"}, "#6b4636", "#5a432d", "#3f6b2e", 34},
     {"desert", "#c7a468", "#dcc08a", "#a4825a", "#e2d1ae", "#5f93d0", "#efdfbf", "#b39b72", "#8a7f70", "#fff0d0",
      70, 460, {"#d9c49a", "#c8ad7f", "#e4d3ad"}, "#9a7a55", "#6b5236", "#7d7a3c", 6},
-    {"snow", "#e6ecf0", "#f7fafc", "#858b91", "#cfd7df", "#7c98b8", "#dde5ed", "#c7ced6", "#8c96a2", "#f2f6ff",
+    {"snow", "#cfd8e0", "#e4eaf0", "#7d838a", "#cfd7df", "#7c98b8", "#dde5ed", "#c7ced6", "#5e6874", "#c9d2de",
      40, 300, {"#8f8676", "#9d968a", "#7b7468"}, "#3f4a52", "#4b3a2a", "#2e4a3a", 28},
     {"autumn", "#7a6833", "#9e7b3c", "#6c645a", "#d0b79c", "#7488ad", "#e9caa2", "#7e6a4f", "#7c7268", "#ffe2b8",
      50, 380, {"#bfae8e", "#a99c86", "#c4a27c"}, "#5e3a2a", "#4e3826", "#a0552a", 30},
@@ -175,7 +176,10 @@ void rock(sg::Node& parent, const std::string& name, float x, float y, float z, 
     n.add("SphereCollider").set("radius", r);
 }
 
-void levelSet(sg::Node& levels, int mission) {
+}  // namespace
+
+/// Builds one level set; returns its start point.
+std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
     const Theme& t = kThemes[(mission - 1) % 4];
     Rng rng(std::uint32_t(mission) * 7919u + 13u);
     rl::game::TerrainShape shape;
@@ -183,7 +187,7 @@ void levelSet(sg::Node& levels, int mission) {
     shape.hills = 6.0f + float((mission * 3) % 7);
     shape.ridge = 18.0f + float((mission * 5) % 9);
 
-    sg::Node& set = levels.child("Level" + std::to_string(mission), ids::levelSet(mission)).active(false);
+    sg::Node& set = levels.child("Level" + std::to_string(mission), ids::levelSet(mission)).active(active);
 
     // Light, fog and sky of this valley.
     sg::Node& env = set.child("Environment");
@@ -218,6 +222,11 @@ void levelSet(sg::Node& levels, int mission) {
     shape.pads.push_back({0, startZ, 5.0f, shape.baseHeight(0, startZ)});
     used.push_back({0, startZ, 12});
 
+    // The burning patch on a small flat pad a little way down from the start.
+    const float zoneX = 6.0f, zoneZ = startZ + 14.0f;
+    shape.pads.push_back({zoneX, zoneZ, 3.0f, shape.baseHeight(zoneX, zoneZ)});
+    used.push_back({zoneX, zoneZ, 4});
+
     sg::Node& ground = set.child("Ground", ids::levelGround(mission));
     sg::json pads = sg::json::array();
     for (auto& p : shape.pads) pads.push_back(sg::json::array({p.x, p.z, p.radius, p.height}));
@@ -233,6 +242,17 @@ void levelSet(sg::Node& levels, int mission) {
         .set("rockColor", t.rock);
 
     set.child("Start", ids::levelStart(mission)).pos(0, shape.height(0, startZ) + 0.1f, startZ).add("Setplayerposition");
+
+    // A burning patch a little way down from the start: it hurts the player who walks
+    // into it (the stand-in for enemy fire until soldiers hold the valley).
+    {
+        const float fx = zoneX, fz = zoneZ;
+        sg::Node& fire = set.child("Damagezone").pos(fx, shape.height(fx, fz), fz);
+        fire.add("Damagezone").set("radius", 2.5f).set("damage", 20).set("interval", 0.75f);
+        fire.add("ParticleEffect").set("preset", "Fire").set("loop", true).set("scale", 1.6f);
+        fire.child("Smoke").pos(0, 1.5f, 0).add("ParticleEffect").set("preset", "Smoke").set("loop", true).set("scale", 1.4f);
+        fire.child("Scorch").pos(0, 0.0f, 0).add("MeshRenderer").set("mesh", "shape:cylinder/2.6,0.08/#2a2420");
+    }
 
     sg::Node& town = set.child("Buildings");
     sg::Node& spawns = set.child("Spawnpoints");
@@ -273,16 +293,25 @@ void levelSet(sg::Node& levels, int mission) {
         used.push_back({x, z, 3});
         rock(nature, "Rock" + std::to_string(++i), x, shape.height(x, z), z, rng, t);
     }
+    return {0.0f, shape.height(0, startZ) + 0.1f, startZ};
 }
-
-}  // namespace
 
 void buildEnvironment(sg::Scene& s) {
     sg::Node& env = s.root("Environment", ids::kEnvironment);
     env.child("EventSystem", ids::kEventSystem).add("EventSystem");
 }
 
+void buildLevelPreview(sg::Scene& s, int mission) {
+    buildEnvironment(s);
+    sg::Node& levels = s.root("Levels", ids::kLevels);
+    const std::array<float, 3> start = buildLevelSet(levels, mission, true);
+    // A camera at eye height on the player's start, looking north into the valley.
+    sg::Node& cam = s.root("Preview Camera", "preview_camera").tag("MainCamera").rot(6, 0, 0);
+    cam.pos(start[0], start[1] + 1.7f, start[2]);
+    cam.add("Camera").set("fieldOfView", 60).set("farClip", 800);
+}
+
 void buildLevels(sg::Scene& s) {
     sg::Node& levels = s.root("Levels", ids::kLevels);
-    for (int m = 1; m <= kMissionCount; ++m) levelSet(levels, m);
+    for (int m = 1; m <= kMissionCount; ++m) buildLevelSet(levels, m, false);
 }

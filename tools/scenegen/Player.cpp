@@ -80,16 +80,17 @@ void buildJoystick(sg::Scene& s) {
 void buildPlayer(sg::Scene& s) {
     buildJoystick(s);
 
-    // The body's centre stands 1 unit above its feet; the level's start marker moves it.
-    sg::Node& p = s.root("Player", ids::kPlayer).tag("Player").layer(layers::kPlayer).pos(0, 1.1f, 0);
+    // The body's origin is its feet, so the level's start marker (on the ground) places it.
+    sg::Node& p = s.root("Player", ids::kPlayer).tag("Player").layer(layers::kPlayer).pos(0, 0.1f, 0);
     p.add("CharacterController")
         .set("radius", 0.4f)
         .set("height", 2.0f)
+        .set("center", sg::vec(0, 1, 0))
         .set("stepOffset", 0.4f)
         .set("slopeLimit", 50)
         .set("skinWidth", 0.05f);
 
-    sg::Node& look = p.child("Lookobj", "player/lookobj").pos(0, 0.55f, 0);
+    sg::Node& look = p.child("Lookobj", "player/lookobj").pos(0, 1.45f, 0);
     sg::Node& steps = p.child("Footsteps", "player/footsteps");
     steps.add("AudioSource").set("playOnAwake", false).set("volume", 0.55f);
     sg::Node& voice = p.child("Voice", "player/voice");
@@ -98,7 +99,7 @@ void buildPlayer(sg::Scene& s) {
     // Camera rig: the animator lowers "Crouch" for the crouch pose and jolts "Shake" for blasts.
     sg::Node& rig = p.child("CameraRig", "player/camera_rig");
     rig.add("Animator");
-    sg::Node& crouch = rig.child("Crouch", "player/camera_rig/crouch").pos(0, 0.7f, 0);
+    sg::Node& crouch = rig.child("Crouch", "player/camera_rig/crouch").pos(0, 1.7f, 0);
     sg::Node& shake = crouch.child("Shake", "player/camera_rig/shake");
 
     sg::Node& cam = shake.child("MainCamera", ids::kMainCamera).tag("MainCamera");

@@ -4,6 +4,7 @@
 // The mission scene, section by section (called in this order by main.cpp).
 void buildEnvironment(sg::Scene& s);        // Levels.cpp: sun, fog, sky, event system
 void buildLevels(sg::Scene& s);             // Levels.cpp: one level set per mission
+void buildLevelPreview(sg::Scene& s, int mission);  // Levels.cpp: one level set, active, with a camera
 void buildMissionController(sg::Scene& s);  // Mission.cpp: UIcontrol, GameVar, Levelshandler
 void buildHud(sg::Scene& s);                // Hud.cpp: controls and heads-up display
 void buildPages(sg::Scene& s);              // Pages.cpp: result, resume, pause, failed, loading

@@ -95,12 +95,13 @@ void buildTargets(sg::Scene& s) {
         if (!set || !start) continue;
         const sg::json p = start->toJson().value("position", sg::json::array({0, 0, 0}));
         const float sx = p[0].get<float>(), sy = p[1].get<float>(), sz = p[2].get<float>();
-        // A row across the view, 20 to 26 m north of the start (the view runs +Z).
+        // A row across the view 20 m north of the start (the view runs +Z): the
+        // dummy dead ahead with the backboard behind it, the others to the sides.
         sg::Node& range = set->child("Practicerange").pos(sx, sy, sz + 20);
-        mannequin(range, -4.5f, 0);
-        drone(range, -1.5f, 2);
-        dummy(range, 1.5f, 0);
-        backboard(range, 5.0f, 6);
+        mannequin(range, -3.5f, 0);
+        dummy(range, 0, 0);
+        drone(range, 3.5f, 1);
+        backboard(range, 0, 6);
         ++placed;
     }
     if (placed < kMissionCount)

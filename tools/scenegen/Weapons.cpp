@@ -57,7 +57,6 @@ void rifleModel(sg::Node& holder, const Family& fam) {
     // The muzzle flash shown on each shot; it switches itself off.
     sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.02f, 0.3f + fam.barrel);
     flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.35f);
-    flash.add("Light").set("type", 1).set("color", sg::color("#ffc36b")).set("intensity", 2.5f).set("range", 6);
     flash.add("Disableit").set("Timedelay", 0.06f);
     model.child("ShellPos").pos(0.05f, 0.03f, 0.08f).rot(0, 90, 0);
 
@@ -157,8 +156,10 @@ void effectPool(sg::Scene& s) {
     bullet(pool, "Bulletshotgun", "#ffb070");
     bullet(pool, "Bulletsmg", "#ffe0a0");
     bullet(pool, "Bulletsniper", "#fff0c0");
-    sg::Node& flash = effect(pool, "Muzzleflash", "MuzzleFlash", 0.6f, 0.08f);
-    flash.add("Light").set("type", 1).set("color", sg::color("#ffc36b")).set("intensity", 2).set("range", 5);
+    // No point lights on flashes and explosions yet: a scene cannot set a light's
+    // "type" (the key names the component class), and a directional one would
+    // light the whole level.
+    effect(pool, "Muzzleflash", "MuzzleFlash", 0.6f, 0.08f);
     effect(pool, "Hiteffect", "DustPuff", 0.6f, 1.2f);
     effect(pool, "Metaleffect", "Sparks", 0.7f, 0.8f);
     for (const char* g : {"Granade1", "Grande2"}) {
@@ -169,8 +170,7 @@ void effectPool(sg::Scene& s) {
         n.add("DestroyAfter").set("destroyAfter", 4);
     }
     for (const char* e : {"Expolosion1", "Expolosion2"}) {
-        sg::Node& n = effect(pool, e, "Explosion", 1.0f, 2.5f);
-        n.add("Light").set("type", 1).set("color", sg::color("#ff9a40")).set("intensity", 4).set("range", 14);
+        effect(pool, e, "Explosion", 1.0f, 2.5f);
     }
     const std::string p = ids::kPool + "/";
     pool.add("Poolmanager")
