@@ -41,12 +41,12 @@ public:
     /// Children of the camera rig: the crouch pose lowers the first, the shake jolts the second.
     static constexpr const char* kCrouchPath = "Crouch";
     static constexpr const char* kShakePath = "Shake";
-    /// Camera height above the body's centre, standing and crouched, units.
-    static constexpr float kEyeHeight = 0.7f;
-    static constexpr float kCrouchEyeHeight = 0.1f;
+    /// Camera height above the body's origin (its feet), standing and crouched, units.
+    static constexpr float kEyeHeight = 1.7f;
+    static constexpr float kCrouchEyeHeight = 1.1f;
 
     /// The built-in animators: the weapon root's walk bob ("grounded", "speed",
-    /// "jump") and the camera rig's "Crouchmode", "Normalmode" and "Shake".
+    /// "jump"; "twohanded" is kept for the gun) and the camera rig's "Crouchmode", "Normalmode" and "Shake".
     static std::shared_ptr<rl::AnimatorController> weaponRootController();
     static std::shared_ptr<rl::AnimatorController> cameraRigController();
 

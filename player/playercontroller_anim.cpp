@@ -45,6 +45,7 @@ std::shared_ptr<rl::AnimatorController> buildWeaponRoot() {
     c->addBool("grounded", true);
     c->addFloat("speed", 0);
     c->addBool("jump", false);
+    c->addBool("twohanded", true);  // set by the gun; the bob looks the same either way
     rl::AnimatorLayer& base = c->addLayer("Base");
     base.addState("Idle", idle);
     base.addState("Walk", walk);
