@@ -1,0 +1,152 @@
+// The generated mission scene, loaded the way the launcher loads it: the display,
+// controls and pages are there by name and the mission controller points at them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/Engine.h"
+#include "mission/Checkslidervalue.h"
+#include "mission/Levelshandler.h"
+#include "mission/Loadinganim.h"
+#include "mission/UIcontrol.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/UI.h"
+
+namespace {
+
+struct MissionScene : ::testing::Test {
+    static inline std::unique_ptr<rl::app::Engine> engine;
+    static inline bool loaded = false;
+
+    static void SetUpTestSuite() {
+        rl::setLogQuiet(true);
+        rl::app::Options o;
+        o.headless = true;
+        o.scene = "Ingame";
+        o.seed = 3;
+        o.dataDir = (std::filesystem::temp_directory_path() / ("ridgeline_test_hudscene_" + std::to_string(::getpid())))
+                        .string();
+        engine = std::make_unique<rl::app::Engine>(o);
+        loaded = engine->start() && UIcontrol::Obj;
+        // Past the controller's first counter text (1 s after start).
+        if (loaded)
+            for (int i = 0; i < 80; ++i) engine->world().tick(1.0f / 60);
+    }
+    static void TearDownTestSuite() { engine.reset(); }
+    void SetUp() override { ASSERT_TRUE(loaded) << "the mission scene did not load"; }
+
+    rl::World& world() { return engine->world(); }
+    rl::GameObject* named(const char* name) {
+        rl::GameObject* o = world().findIncludingInactive(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o;
+    }
+    static std::string nameOf(const rl::Component* c) { return c ? c->gameObject()->name() : "(none)"; }
+    static std::string nameOf(const rl::GameObject* o) { return o ? o->name() : "(none)"; }
+    static std::string bound(const std::vector<rl::UIBinding>& list, std::size_t i = 0) {
+        if (i >= list.size()) return "(none)";
+        const rl::Component* c = list[i].target.get();
+        return std::string(c && c->classInfo() ? c->classInfo()->name : "?") + "." + list[i].method;
+    }
+};
+
+TEST_F(MissionScene, ControllerPointsAtTheDisplayAndThePages) {
+    UIcontrol* u = UIcontrol::Obj.get();
+    struct Ref {
+        std::string seen, expected;
+    } refs[] = {
+        {nameOf(u->Allcontrols), "Allcontrols"},      {nameOf(u->Levelcompleteset), "Levelcompleteset"},
+        {nameOf(u->Levelstatustitle), "Levelstatustitle"}, {nameOf(u->Pauseset), "Pauseset"},
+        {nameOf(u->Resumepageset), "Resumepageset"},  {nameOf(u->Resumefillimg), "Resumefillimg"},
+        {nameOf(u->Loadingset), "Loadingset"},        {nameOf(u->Loadingtext), "Tip"},
+        {nameOf(u->Crosshair), "Crosshair"},          {nameOf(u->Sniperscope), "Sniperscope"},
+        {nameOf(u->Targettext), "Targettext"},        {nameOf(u->Healthvalue), "Healthvalue"},
+        {nameOf(u->Hiteffect), "Hiteffect"},          {nameOf(u->Headshotobj), "Headshot"},
+        {nameOf(u->Mapset), "Mapset"},                {nameOf(u->Chopperalertmessageobj), "Chopperalert"},
+        {nameOf(u->_slidervalue), "Sensitivity"},     {nameOf(u->Nextbuttontext), "Label"},
+        {nameOf(u->Totalkills), "Value"},             {nameOf(u->Totalcoinstext), "Value"},
+        {nameOf(u->Othersoundsource), "Mission controller"}, {nameOf(u->Ambiencesource), "Ambience"},
+    };
+    for (const Ref& r : refs) EXPECT_EQ(r.seen, r.expected);
+    EXPECT_EQ(u->Nextbuttontext->gameObject()->transform().parent()->gameObject()->name(), "Nextbutton");
+
+    EXPECT_EQ(u->Allsniperscopes.size(), 30u);
+    for (auto& s : u->Allsniperscopes) EXPECT_TRUE(s && s->texture);
+    EXPECT_EQ(u->Othersoundclips.size(), 7u);
+    for (auto& c : u->Othersoundclips) EXPECT_TRUE(c);
+    EXPECT_TRUE(u->Levelcompletespr && u->Levelfailspr && u->Bloodlevel1 && u->Bloodlevel2 && u->Bloodlevel3);
+    EXPECT_FALSE(u->RandomLoadingtexts.empty());
+    // One reward per mission plus the unused entry 0, one soldier health per mission.
+    EXPECT_EQ(u->LevelRewardvalues.size(), 36u);
+    EXPECT_EQ(u->LevelHealthvalues.size(), 35u);
+    for (std::size_t m = 1; m < u->LevelRewardvalues.size(); ++m) EXPECT_GT(u->LevelRewardvalues[m], 0) << m;
+
+    ASSERT_TRUE(Levelshandler::Obj);
+    EXPECT_EQ(Levelshandler::Obj->Alllevels.size(), 35u);
+    EXPECT_NE(Levelshandler::Obj->Level1players, nullptr);
+}
+
+TEST_F(MissionScene, StartsWithPagesHiddenAndTheCounterWritten) {
+    UIcontrol* u = UIcontrol::Obj.get();
+    for (const char* page : {"Levelcompleteset", "Resumepageset", "Pauseset", "Loadingset", "Hiteffect", "Headshot",
+                             "Chopperalert"})
+        if (rl::GameObject* o = named(page)) EXPECT_FALSE(o->activeInHierarchy()) << page;
+    for (const char* shown : {"HUD", "Pages", "Allcontrols", "Crosshair", "Firebutton", "Mapset", "Sensitivity"})
+        if (rl::GameObject* o = named(shown)) EXPECT_TRUE(o->activeInHierarchy()) << shown;
+    EXPECT_FALSE(u->Sniperscope->enabled());
+    EXPECT_EQ(u->Targettext->text(), "0 / " + std::to_string(UIcontrol::Leveltarget));
+    EXPECT_EQ(u->Sniperscope->sprite, u->Allsniperscopes[0]);
+    // The pages draw over the display.
+    EXPECT_GT(named("Pages")->getComponent<rl::Canvas>()->sortOrder, named("HUD")->getComponent<rl::Canvas>()->sortOrder);
+}
+
+TEST_F(MissionScene, FillImagesFillAndTheLoadingSetIsWired) {
+    UIcontrol* u = UIcontrol::Obj.get();
+    EXPECT_EQ(u->Healthvalue->type, rl::Image::Filled);
+    EXPECT_EQ(u->Healthvalue->fillMethod, rl::Image::Horizontal);
+    EXPECT_EQ(u->Resumefillimg->type, rl::Image::Filled);
+    EXPECT_EQ(u->Resumefillimg->fillMethod, rl::Image::Radial360);
+    auto* anim = u->Loadingset->getComponent<Loadinganim>();
+    ASSERT_NE(anim, nullptr);
+    ASSERT_NE(anim->_ProgressBarSlider, nullptr);
+    EXPECT_EQ(anim->_ProgressBarSlider->type, rl::Image::Filled);
+    EXPECT_EQ(anim->_ProgressBarSlider->fillMethod, rl::Image::Horizontal);
+    EXPECT_NE(anim->_Loadingnumbertext, nullptr);
+}
+
+TEST_F(MissionScene, ControlsCallTheControllerOnPressAndRelease) {
+    auto trigger = [&](const char* name) { return named(name)->getComponent<rl::EventTrigger>(); };
+    auto click = [&](const char* name) { return named(name)->getComponent<rl::Button>(); };
+    ASSERT_TRUE(trigger("Firebutton") && trigger("Jumpbutton"));
+    EXPECT_EQ(bound(trigger("Firebutton")->pointerDown), "UIcontrol.Shootnow");
+    EXPECT_EQ(bound(trigger("Firebutton")->pointerUp), "UIcontrol.Stopshootnow");
+    EXPECT_EQ(bound(trigger("Jumpbutton")->pointerDown), "UIcontrol.CheckJumpfunc");
+    EXPECT_EQ(bound(trigger("Jumpbutton")->pointerUp), "UIcontrol.DisableJumpe");
+    ASSERT_TRUE(click("Zoombutton") && click("Crouchbutton") && click("Pausebutton"));
+    EXPECT_EQ(bound(click("Zoombutton")->onClick), "UIcontrol.CheckZoomstatus");
+    EXPECT_EQ(bound(click("Crouchbutton")->onClick), "UIcontrol.CheckCrouchStatus");
+    EXPECT_EQ(bound(click("Pausebutton")->onClick), "UIcontrol.Showpauseset");
+    EXPECT_EQ(bound(click("Resumebutton")->onClick), "UIcontrol.Hidepauseset");
+    EXPECT_EQ(bound(click("Nextbutton")->onClick), "UIcontrol.Gotohomenow");
+    EXPECT_EQ(bound(click("Nothanks")->onClick, 1), "UIcontrol.ShowLevelFail");
+
+    auto* slider = UIcontrol::Obj->_slidervalue;
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FLOAT_EQ(slider->minValue(), 0);
+    EXPECT_FLOAT_EQ(slider->maxValue(), 10);
+    EXPECT_EQ(bound(slider->onValueChanged, 1), "Checkslidervalue.CheckSlidervaluefunc");
+    // The slider shows the stored sensitivity.
+    EXPECT_FLOAT_EQ(slider->value(), float(Checkslidervalue::Sensitivityvalue));
+}
+
+TEST_F(MissionScene, PausingFromTheButtonShowsThePauseSet) {
+    rl::Button* pause = named("Pausebutton")->getComponent<rl::Button>();
+    pause->click();
+    EXPECT_TRUE(named("Pauseset")->activeInHierarchy());
+    named("Resumebutton")->getComponent<rl::Button>()->click();
+    EXPECT_FALSE(named("Pauseset")->activeInHierarchy());
+}
+
+}  // namespace
