@@ -85,6 +85,7 @@ void playercontroller::awake() {
 
 void playercontroller::start() {
     _UIcontrolref = UIcontrol::Obj.get();
+    fillInAnimators();  // again: references may have been set after creation
     // The map camera and icon follow the player by position only.
     if (MapCamera) MapCamera->transform().setParent(nullptr, true);
     if (Mapset) Mapset->transform().setParent(nullptr, true);

@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 #include "menus/Upgradepage.h"
 #include "mission/UIcontrol.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/ui/Graphic.h"
 #include "player/CameraControllesAssaults.h"
@@ -296,6 +297,77 @@ TEST_F(Body, ChosenGunIsSwitchedOnAndAnIndexPastTheTablesIsRefused) {
         world.destroy(player);
         step();
     }
+}
+
+TEST_F(Body, BuiltInAnimatorsBobTheGunAndLowerTheCamera) {
+    floor();
+    rl::LogCapture log;
+    makePlayer();
+    player->setActive(false);
+    rl::GameObject* root = world.createObject("WeaponRoot", &cam->transform());
+    auto* weapon = root->addComponent<rl::Animator>();
+    rl::GameObject* bob = world.createObject(playercontroller::kBobPath, &root->transform());
+    rl::GameObject* rig = world.createObject("CameraRig", &player->transform());
+    body->Playercamanim = rig->addComponent<rl::Animator>();
+    rl::GameObject* crouch = world.createObject(playercontroller::kCrouchPath, &rig->transform());
+    world.createObject(playercontroller::kShakePath, &crouch->transform());
+    body->weaponRoot = root;
+    player->setActive(true);
+    seconds(1);
+    ASSERT_EQ(weapon->controller(), playercontroller::weaponRootController());
+    ASSERT_EQ(body->Playercamanim->controller(), playercontroller::cameraRigController());
+    EXPECT_TRUE(weapon->getBool("grounded"));
+    EXPECT_TRUE(weapon->isInState("Idle"));
+    stick->inputvector = {0, 0, 1};
+    seconds(1.5f);
+    EXPECT_TRUE(weapon->isInState("Walk"));
+    EXPECT_GT(weapon->getFloat("speed"), 4);
+    float sway = 0;
+    for (int i = 0; i < 40; ++i) {
+        step();
+        sway = std::max(sway, std::fabs(bob->transform().localPosition().x));
+    }
+    EXPECT_GT(sway, 0.005f) << "walking sways the gun";
+
+    UIcontrol::CheckJump = true;
+    bool airborne = false;
+    for (int i = 0; i < int(2 / kStep) && !airborne; ++i) {
+        step();
+        airborne = weapon->isInState("Air") || weapon->nextStateName() == "Air";
+    }
+    EXPECT_TRUE(airborne);
+    UIcontrol::CheckJump = false;
+
+    body->Playercamanim->setTrigger("Crouchmode");
+    seconds(1);
+    EXPECT_NEAR(crouch->transform().localPosition().y, playercontroller::kCrouchEyeHeight, 1e-3f);
+    body->Playercamanim->setTrigger("Normalmode");
+    seconds(1);
+    EXPECT_NEAR(crouch->transform().localPosition().y, playercontroller::kEyeHeight, 1e-3f);
+    EXPECT_EQ(log.count("Animator"), 0) << "every parameter the body and the HUD set exists";
+}
+
+TEST_F(Body, WalkInModeSpeedsTheWalkOnTheSpot) {
+    floor();
+    makePlayer();
+    rl::GameObject* root = world.createObject("WeaponRoot", &player->transform());
+    auto* weapon = root->addComponent<rl::Animator>();
+    weapon->setController(playercontroller::weaponRootController());
+    body->weaponRoot = root;
+    body->mb_AutoMove = true;
+    seconds(1);
+    const rl::Vec3 a = pos();
+    int steps = 0;
+    for (int i = 0; i < int(2 / kStep); ++i) {
+        step();
+        steps += body->myAudioSource->isPlaying();
+        EXPECT_TRUE(cc->enabled()) << "the capsule stays on in walk-in mode";
+    }
+    EXPECT_GE(body->_walkspeed, 8);
+    EXPECT_LT(body->_walkspeed, 8 + kStep * 4.5f) << "it stops growing once past 8";
+    EXPECT_GT(weapon->getFloat("speed"), 6);
+    EXPECT_GT(steps, 0) << "footsteps on the spot";
+    EXPECT_NEAR((pos() - a).length(), 0, 0.01f) << "walk-in mode moves nothing by itself";
 }
 
 TEST_F(Body, MiniMapFollowsThePlayerFromAbove) {
