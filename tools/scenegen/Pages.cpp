@@ -192,9 +192,9 @@ void buildLoading(sg::Node& canvas) {
     rect(set, stretch());
     image(set, "ui/loading_background.png", sg::color("#ffffff"), true);
 
-    sg::Node& logo = set.child("Logo");
-    rect(logo, centred(0, 150, 512, 160));
-    image(logo, "ui/logo.png");
+    sg::Node& logo = set.child("Title");
+    rect(logo, centred(0, 150, 900, 140));
+    text(logo, "RIDGELINE", 110, 4, sg::color("#f5ebd7")).set("shadowOffset", sg::vec(4, -4)).set("outlineWidth", 0);
 
     sg::Node& frame = set.child("Bar");
     rect(frame, {0.5f, 0, 0.5f, 0, 0.5f, 0.5f, 0, 150, 760, 36});
