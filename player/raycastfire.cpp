@@ -95,11 +95,9 @@ void raycastfire::firebullet() {
     (void)rl::random::range(-inaccuracy, inaccuracy);
     (void)rl::random::range(-inaccuracy, inaccuracy);
     ++m_rays;
-    rl::logInfo("DBG ray from ", t.position().x, ",", t.position().y, ",", t.position().z, " dir ", t.forward().x, ",", t.forward().y, ",", t.forward().z);
     rl::RaycastHit h;
     if (!rl::Physics::raycast(t.position(), t.forward(), h, kRange, rl::kDefaultRaycastLayers)) return;
     hit = h;
-    rl::logInfo("DBG hit ", h.object ? h.object->name() : std::string("?"), " at ", h.distance);
     handleHit(h);
 }
 

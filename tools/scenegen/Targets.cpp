@@ -8,6 +8,7 @@
 //   - a plain, untagged backboard: bullet holes and dust
 // Targets stand on posts that reach well below the start's height, so they never
 // float over the falling ground in front of the ridge.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,9 @@
 #include "enemies/Hitvocabulary.h"
 
 namespace {
+
+/// Degrees right of north the player's view starts at (the look controller's first yaw).
+constexpr float kViewYaw = 15;
 
 sg::Node& mesh(sg::Node& parent, const std::string& name, const std::string& shape) {
     sg::Node& n = parent.child(name);
@@ -95,9 +99,13 @@ void buildTargets(sg::Scene& s) {
         if (!set || !start) continue;
         const sg::json p = start->toJson().value("position", sg::json::array({0, 0, 0}));
         const float sx = p[0].get<float>(), sy = p[1].get<float>(), sz = p[2].get<float>();
-        // A row across the view 20 m north of the start (the view runs +Z): the
-        // dummy dead ahead with the backboard behind it, the others to the sides.
-        sg::Node& range = set->child("Practicerange").pos(sx, sy, sz + 20);
+        // A row across the first view, 20 m out: the look controller starts turned
+        // kViewYaw degrees right of north. The dummy stands dead ahead with the
+        // backboard behind it, the others to the sides.
+        const float yaw = kViewYaw * 3.14159265f / 180.0f;
+        sg::Node& range = set->child("Practicerange")
+                              .pos(sx + 20 * std::sin(yaw), sy, sz + 20 * std::cos(yaw))
+                              .rot(0, kViewYaw, 0);
         mannequin(range, -3.5f, 0);
         dummy(range, 0, 0);
         drone(range, 3.5f, 1);

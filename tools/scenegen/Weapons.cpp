@@ -37,14 +37,16 @@ struct Family {
     int clip;         // rounds per reload
 };
 const Family kFamilies[4] = {
-    {"#3b3f36", "#1d1f21", "#5a4330", 0.62f, 0.30f, 5},
-    {"#4a4e52", "#18191b", "#2b2d30", 0.70f, 0.34f, 7},
-    {"#6b5a3a", "#222222", "#7a5634", 0.58f, 0.28f, 10},
-    {"#2c3a2c", "#141614", "#1f2a1f", 0.78f, 0.38f, 8},
+    {"#6f7560", "#3a3d40", "#8a6440", 0.62f, 0.30f, 5},
+    {"#7c8288", "#34363a", "#50545a", 0.70f, 0.34f, 7},
+    {"#9a8458", "#404040", "#9c7046", 0.58f, 0.28f, 10},
+    {"#56704f", "#2e332e", "#40563c", 0.78f, 0.38f, 8},
 };
 
 void rifleModel(sg::Node& holder, const Family& fam) {
-    sg::Node& model = holder.child("Model").layer(layers::kWeapon);
+    // Modelled at life size, drawn at half: the weapon camera's narrow view
+    // (32 degrees) would otherwise fill the screen with it.
+    sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
     part(model, "Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body)).pos(0, 0, 0.05f);
     part(model, "Barrel", cylMesh(0.013f, fam.barrel, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel * 0.5f).rot(90, 0, 0);
     part(model, "Muzzlebrake", cylMesh(0.02f, 0.06f, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel).rot(90, 0, 0);
@@ -56,12 +58,12 @@ void rifleModel(sg::Node& holder, const Family& fam) {
     part(model, "Magazine", boxMesh(0.045f, 0.12f, 0.07f, fam.metal)).pos(0, -0.09f, 0.08f);
     // The muzzle flash shown on each shot; it switches itself off.
     sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.02f, 0.3f + fam.barrel);
-    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.35f);
+    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.25f);
     flash.add("Disableit").set("Timedelay", 0.06f);
     model.child("ShellPos").pos(0.05f, 0.03f, 0.08f).rot(0, 90, 0);
 
     // The arms: sleeves and hands around the grip and the fore-end.
-    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon);
+    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
     part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b").pos(0.07f, -0.14f, -0.2f).rot(70, -10, 0);
     part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.09f, -0.07f);
     part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.12f).rot(60, 20, 0);
@@ -84,7 +86,7 @@ void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
     const int tier = gun / 4;  // 0..7: later guns fire faster and zoom closer
     rifleModel(holder, fam);
     casingTemplate(holder);
-    holder.pos(0.2f, -0.2f, 0.45f);
+    holder.pos(0.13f, -0.11f, 0.6f);
     holder.add("Animation").set("playAutomatically", false);
     holder.add("AudioSource").set("playOnAwake", false);
     sg::Node& fireAudio = holder.child("FireAudio");
@@ -97,9 +99,9 @@ void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
     const float delay = 1.5f - 0.08f * float(tier);
 
     sg::Comp& g = holder.add("genericShooter");
-    g.set("normalposition", sg::vec(0.2f, -0.2f, 0.45f))
-        .set("aimposition", sg::vec(0, -0.12f, 0.3f))
-        .set("retractPos", sg::vec(0.2f, -0.6f, 0.25f))
+    g.set("normalposition", sg::vec(0.13f, -0.11f, 0.6f))
+        .set("aimposition", sg::vec(0, -0.05f, 0.5f))
+        .set("retractPos", sg::vec(0.13f, -0.4f, 0.45f))
         .set("aimFOV", 30.0f - 1.5f * float(tier))
         .set("normalFOV", 65)
         .set("weaponnormalFOV", 32)
