@@ -5,7 +5,10 @@
 #include "mission/GameVar.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "player/CameraController.h"
 #include "player/CameraControllesAssaults.h"
+#include "player/Camrotate.h"
+#include "player/ZoomScript.h"
 #include "player/Virtualjoystick.h"
 
 using namespace playertest;
@@ -209,6 +212,65 @@ TEST_F(Look, PausedGameFreezesTheLookButNotTheStick) {
     EXPECT_EQ(camObj->transform().localRotation(), rot);
     EXPECT_NEAR(stick->inputvector.x, 1, 1e-4f) << "the stick still follows the finger";
     world.setTimeScale(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Look, ZoomHelpersSetTheTargetFromTheSlider) {
+    auto* slider = world.createObject("ZoomSlider")->addComponent<ZoomScript>();
+    slider->ZoomValue = 5;
+    look->_targetZoomVal = 20;
+    look->ZoomCamera();
+    EXPECT_EQ(CameraControllesAssaults::_targetFieldOfView, 15);
+    look->ZoomCamera();
+    EXPECT_EQ(CameraControllesAssaults::_targetFieldOfView, 40) << "zooming out goes to 40";
+    look->ExtraZoom();
+    EXPECT_EQ(CameraControllesAssaults::_targetFieldOfView, 15);
+}
+
+TEST_F(Look, OlderControllerFollowsTheFirstFingerFromWhereItWentDown) {
+    look->setEnabled(false);
+    rl::GameObject* o = world.createObject("OldCamera");
+    o->addComponent<rl::Camera>();
+    auto* old = o->addComponent<CameraController>();
+    step();
+    // 320 px right at 60 degrees: 320 * 180 / 1280 * 1.5; 72 px up: 72 * 90 / 720 * 1.5.
+    rl::Input::injectTouchDown(1, {640, 360});
+    step();
+    for (int i = 1; i <= 4; ++i) {
+        rl::Input::injectTouchMove(1, {640 + 80.0f * float(i), 360 + 18.0f * float(i)});
+        step();
+    }
+    EXPECT_NEAR(old->rotationX, 67.5f, 1e-3f);
+    EXPECT_NEAR(old->rotationY, 13.5f, 1e-3f);
+    rl::Input::injectTouchMove(1, {640, 360 + 1000});
+    step();
+    EXPECT_NEAR(old->rotationY, 33, 1e-3f) << "pitch held at the zoomed upper limit";
+    EXPECT_NEAR(old->rotationX, 0, 1e-3f) << "back where the finger went down";
+    lift(1, {640, 1360});
+}
+
+TEST_F(Look, RotatorKeepsTurningForASecondAfterTheFingerLifts) {
+    look->setEnabled(false);
+    rl::GameObject* o = world.createObject("RotCamera");
+    o->addComponent<rl::Camera>();
+    auto* rot = o->addComponent<Camrotate>();
+    step();
+    const float before = rot->rotationX;
+    drag(1, {640, 360}, {100, 0});
+    EXPECT_TRUE(rot->Ishold);
+    EXPECT_GT(rot->rotationX, before);
+    rl::Input::injectTouchUp(1, {740, 360});
+    step();
+    seconds(0.9f);
+    EXPECT_TRUE(rot->Ishold);
+    seconds(0.2f);
+    EXPECT_FALSE(rot->Ishold);
+    drag(2, {640, 360}, {0, 5000});
+    EXPECT_EQ(rot->rotationY, 50) << "pitch stays within 50 degrees";
+    lift(2, {640, 5360});
 }
 
 }  // namespace
