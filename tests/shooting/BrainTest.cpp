@@ -5,8 +5,10 @@
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
 #include "enemies/Hitvocabulary.h"
+#include "enemies/Practicetarget.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
 #include "player/playercontroller.h"
 
 using namespace rltest;
@@ -98,4 +100,33 @@ TEST(Brain, SetupRefusesIndicesOutOfRange) {
     EXPECT_FALSE(d.head->enabled());
     d.core->Enableparts(true);
     EXPECT_TRUE(d.head->enabled() && d.health->enabled());
+}
+
+TEST(PracticeRange, TargetsFallWhenHitAndStandUpAgain) {
+    Range r;
+    rl::GameObject* stand = r.world.createObject("Practicedummy");
+    stand->transform().setPosition({0, -1, 10});
+    rl::GameObject* t = r.world.createObject("Target", &stand->transform());
+    auto* practice = t->addComponent<Practicetarget>();
+    t->addComponent<Braincore>()->Passive = true;
+    auto* hp = t->addComponent<Brainhealth>();
+    hp->health = 100;
+    hp->Countskill = false;
+    hp->Bodyremovaldelay = -1;
+    rl::GameObject* head = r.world.createObject("NeckHead", &t->transform());
+    head->setTag("HitBox");
+    head->setLayer(hitvocab::kHitBoxLayer);
+    head->transform().setLocalPosition({0, 1, 0});
+    head->addComponent<rl::BoxCollider>()->setSize({1, 1, 1});
+    head->addComponent<Brainhitbox>()->damageMultiplier = 3;
+    r.makeFirer();
+    r.firer->fire();  // 2 x 25 x 3 = 150: down at once
+    EXPECT_TRUE(practice->down());
+    EXPECT_EQ(UIcontrol::Noofenemieskilled, 0) << "practice kills never count";
+    EXPECT_EQ(r.world.findIncludingInactive("Practicedummy"), stand) << "the dummy is kept";
+    r.run(practice->Standupdelay + 0.1f);
+    EXPECT_FALSE(practice->down());
+    EXPECT_FLOAT_EQ(hp->health, practice->Dummyhealth);
+    EXPECT_TRUE(hp->enabled());
+    EXPECT_EQ(t->transform().localRotation(), rl::Quat{});
 }
