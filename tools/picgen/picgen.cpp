@@ -574,9 +574,9 @@ int main(int argc, char** argv) {
         save(l, "loading_background");
     }
     {
-        Canvas c(512, 160);
-        c.text(fonts.bold, "RIDGELINE", 256 + 4, 80 + 4, 110, rgb(0, 0, 0, 0.5f));
-        c.text(fonts.bold, "RIDGELINE", 256, 80, 110, rgb(245, 235, 215));
+        Canvas c(800, 160);
+        c.text(fonts.bold, "RIDGELINE", 400 + 4, 80 + 4, 110, rgb(0, 0, 0, 0.5f));
+        c.text(fonts.bold, "RIDGELINE", 400, 80, 110, rgb(245, 235, 215));
         save(c, "logo");
     }
     return failures == 0 ? 0 : 1;
