@@ -150,10 +150,13 @@ void raycastfire::handleHit(const rl::RaycastHit& h) {
         Finalcamrot = t.localEulerAngles();
         Finalbullethitpos = obj->transform().position();
 #if RL_HAS_FINALBULLET
-        Finalbullet::Finalcharacterpos = Finalcharacterpos;
-        Finalbullet::Finalcampos = Finalcampos;
-        Finalbullet::Finalcamrot = Finalcamrot;
-        Finalbullet::Finalbullethitpos = Finalbullethitpos;
+        // The final-bullet camera starts from these; written only where it keeps them.
+        if constexpr (requires { Finalbullet::Finalcharacterpos = rl::Vec3{}; })
+            Finalbullet::Finalcharacterpos = Finalcharacterpos;
+        if constexpr (requires { Finalbullet::Finalcampos = rl::Vec3{}; }) Finalbullet::Finalcampos = Finalcampos;
+        if constexpr (requires { Finalbullet::Finalcamrot = rl::Vec3{}; }) Finalbullet::Finalcamrot = Finalcamrot;
+        if constexpr (requires { Finalbullet::Finalbullethitpos = rl::Vec3{}; })
+            Finalbullet::Finalbullethitpos = Finalbullethitpos;
 #endif
         if (obj->name() == hitvocab::kNeckHead) {
             if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Headshotobj) u->Headshotobj->setActive(true);
