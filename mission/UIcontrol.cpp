@@ -168,4 +168,5 @@ void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {
     b.method("CheckCash", &UIcontrol::CheckCash);
     b.method("Playothersoundsource", &UIcontrol::Playothersoundsource);
     b.method("Showmoregamesfunc", &UIcontrol::Showmoregamesfunc);
+    bindControls(b);
 }

@@ -6,7 +6,9 @@
 //
 // Files: UIcontrol.cpp (lifecycle, class-wide state, tables, developer keys),
 // UIcontrol_pages.cpp (complete, resume, fail, pause, going home, videos),
-// UIcontrol_hud.cpp (texts, pictures and sound cues on screen).
+// UIcontrol_hud.cpp (texts, pictures and sound cues on screen),
+// UIcontrol_controls.cpp (the on-screen buttons: fire, zoom, crouch, jump, the
+// sensitivity slider, and the mission-1 tutorial steps they advance).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@ class UIcontrol : public rl::Component {
     RL_CLASS(UIcontrol, rl::Component)
 public:
     static void bind(rl::ClassBuilder<UIcontrol>& b);
+    /// The by-name operations of the on-screen controls; called from bind().
+    static void bindControls(rl::ClassBuilder<UIcontrol>& b);
 
     // ---- shared mission state (class-wide) ----
     static bool Enableshoot;   ///< the fire button is held
@@ -114,6 +118,22 @@ public:
     void EnableEngageallAgents();
     void Showmoregamesfunc();
 
+    // ---- on-screen controls (bound to the buttons' press and release) ----
+    /// Fire pressed: `Enableshoot` on, the stick remembers the finger on the button.
+    void Shootnow();
+    /// Fire released: `Enableshoot` off, the fire finger forgotten.
+    void Stopshootnow();
+    /// Zoom pressed: toggles `Enablezoom`; the crosshair shows only unzoomed.
+    void CheckZoomstatus();
+    /// Crouch pressed: toggles `CheckCrouch` and moves the camera rig to match.
+    void CheckCrouchStatus();
+    /// Jump pressed: stands up when crouched, else holds `CheckJump` on.
+    void CheckJumpfunc();
+    /// Jump released: `CheckJump` off.
+    void DisableJumpe();
+    /// The sensitivity slider moved: a diagnostic line with its value.
+    void CheckSlidervalue();
+
     // ---- heads-up display ----
     /// The player's health on screen after a hit: bar fill = hitpoints / 100, and the
     /// blood overlay shown with Bloodlevel1 (above 60), Bloodlevel2 (above 30) or
@@ -145,4 +165,6 @@ private:
     void setTitle(const std::shared_ptr<rl::Sprite>& sprite);
     void setAmbience(bool playing);
     void setScopePicture();
+    void showCrosshair(bool on);
+    rl::Component* liveTutorial() const;
 };

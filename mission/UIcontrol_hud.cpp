@@ -48,6 +48,9 @@ void UIcontrol::setScopePicture() {
     Sniperscope->sprite = Allsniperscopes[std::size_t(gun)];
 }
 
+// The crosshair belongs to the unzoomed view; the scope picture replaces it.
+void UIcontrol::showCrosshair(bool on) { setImageEnabled(Crosshair, on); }
+
 void UIcontrol::Showplayerhealth(float hitpoints) {
     setFill(Healthvalue, hitpoints / 100.0f);
     if (!Hiteffect) return;
