@@ -49,23 +49,25 @@ template <class B> rl::Image* buttonImage(B* b) {
     else if constexpr (requires { b->template getComponent<rl::Image>(); }) return b->template getComponent<rl::Image>();
     else return nullptr;
 }
-template <class B> void catchesTouches(B* b, bool on) {
-    if (rl::Image* img = buttonImage(b)) img->raycastTarget = on;
+template <class B> rl::Image* buttonImage(const rl::Ref<B>& b) { return buttonImage(b.get()); }
+void catchesTouches(rl::Image* img, bool on) {
+    if (img) img->raycastTarget = on;
 }
-template <class B> void showButton(B* b) {
-    if (rl::Image* img = buttonImage(b)) {
-        img->setEnabled(true);
-        img->raycastTarget = true;
-    }
+void showButton(rl::Image* img) {
+    if (!img) return;
+    img->setEnabled(true);
+    img->raycastTarget = true;
 }
-#define RL_TUT_CATCHES(t, field, on)                                         \
-    do {                                                                     \
-        if constexpr (requires { (t)->field; }) catchesTouches((t)->field, on); \
-    } while (0)
-#define RL_TUT_SHOW(t, field)                                       \
-    do {                                                            \
-        if constexpr (requires { (t)->field; }) showButton((t)->field); \
-    } while (0)
+// The button fields are reached through a generic lambda so that a tutorial
+// lacking one of them still compiles (the step then leaves that button alone).
+#define RL_TUT_CATCHES(t, field, on)                                              \
+    [&](auto* tt) {                                                               \
+        if constexpr (requires { tt->field; }) catchesTouches(buttonImage(tt->field), on);     \
+    }(t)
+#define RL_TUT_SHOW(t, field)                                                     \
+    [&](auto* tt) {                                                               \
+        if constexpr (requires { tt->field; }) showButton(buttonImage(tt->field));             \
+    }(t)
 
 Tutorial* asTutorial(rl::Component* c) { return dynamic_cast<Tutorial*>(c); }
 
