@@ -15,6 +15,9 @@
 #if defined(RL_HAS_INPUT)
 #include "platform/input/Input.h"
 #endif
+#if defined(RL_HAS_DEVICE)
+#include "platform/device/Device.h"
+#endif
 #if defined(RL_HAS_RENDER)
 #include "platform/render/Render.h"
 #endif
@@ -128,6 +131,11 @@ struct Script::Impl {
             if (w.size() != 2) return err = "expected: press NAME", false;
         } else if (k == "call") {
             if (w.size() != 3 && w.size() != 4) return err = "expected: call NAME METHOD [ARG]", false;
+        } else if (k == "load") {
+            if (w.size() != 2) return err = "expected: load SCENE", false;
+        } else if (k == "reachability") {
+            if (w.size() != 2 || (w[1] != "on" && w[1] != "off" && w[1] != "device"))
+                return err = "expected: reachability on|off|device", false;
         } else if (k == "expect") {
             if (w.size() < 2) return err = "expected: expect active|exists|text|fill|position|log|scene ...", false;
             const std::string& what = w[1];
@@ -158,7 +166,9 @@ struct Script::Impl {
     }
 
     GameObject* object(World& world, const Cmd& c, const std::string& name) {
-        GameObject* o = world.findIncludingInactive(name);
+        // Pages often share button names: an active object of the name wins.
+        GameObject* o = world.find(name);
+        if (!o) o = world.findIncludingInactive(name);
         if (!o) fail(c, "no object named \"" + name + "\"");
         return o;
     }
@@ -243,6 +253,15 @@ struct Script::Impl {
             }
             if (o->sendMessage(w[2], arg) == 0)
                 fail(c, "nothing on \"" + w[1] + "\" (or it is inactive) takes " + w[2]);
+        } else if (k == "load") {
+            if (!SceneLoader::loadScene(w[1])) fail(c, "the scene \"" + w[1] + "\" could not be loaded");
+        } else if (k == "reachability") {
+#if defined(RL_HAS_DEVICE)
+            if (w[1] == "device") device::setReachabilityOverride(std::nullopt);
+            else
+                device::setReachabilityOverride(w[1] == "on" ? device::NetworkReachability::ViaLocalAreaNetwork
+                                                             : device::NetworkReachability::NotReachable);
+#endif
         } else if (k == "expect") {
             expect(world, c);
         } else if (k == "screenshot") {

@@ -13,8 +13,12 @@
 //                                     the next command waits for the drag to end
 //   key down|up|press NAME            a key by name (space, escape, a, f1 ...); press = down, up a frame later
 //   press NAME                        touch down and, a frame later, up at the centre of a UI element
+//                                     (names: an active object of the name is taken before an inactive one)
 //   call NAME METHOD [ARG]            sends METHOD (by name) to the object NAME; ARG is a number,
 //                                     true/false or a string
+//   load SCENE                        loads a scene by name at the end of the frame
+//   reachability on|off|device        pins what the device reports about the internet
+//                                     (device = ask the machine again)
 //   expect active NAME true|false     the object is (not) active in the hierarchy
 //   expect exists NAME true|false     an object of that name exists (active or not)
 //   expect text NAME "TEXT"           a UI text's string equals TEXT

@@ -277,7 +277,7 @@ void MeshRenderer::onDisable() {
 }
 
 void Light::bind(ClassBuilder<Light>& b) {
-    b.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+    b.field("type", &Light::type).field("lightType", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
 }
 void Light::onEnable() {
     if (RenderSystem* s = systemOf(this)) addTo(s->lights, this);

@@ -1,5 +1,7 @@
 #include "platform/scene/SceneComponents.h"
 
+#include "platform/core/World.h"
+
 #include "platform/core/Log.h"
 #include "platform/scene/SceneManager.h"
 
@@ -15,6 +17,10 @@ void LogMessage::Say() {
 }
 
 void SceneSwitch::start() { invoke("Switchnow", delay); }
+
+void KeepAcrossLoads::awake() {
+    if (World* w = world()) w->keepAcrossLoads(gameObject());
+}
 
 void SceneSwitch::Switchnow() {
     if (scene.empty() && buildIndex < 0) {

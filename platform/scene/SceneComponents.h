@@ -26,6 +26,14 @@ public:
     void Say();
 };
 
+/// Keeps its object (a root) alive across scene loads from its creation on: the
+/// start scene's services live for the whole run this way.
+class KeepAcrossLoads : public Component {
+    RL_CLASS(KeepAcrossLoads, Component)
+public:
+    void awake() override;
+};
+
 /// Loads `scene` (a name; or `buildIndex` when the name is empty) `delay` seconds of game
 /// time after its start step, at once or asynchronously.
 class SceneSwitch : public Component {

@@ -335,6 +335,7 @@ SceneManager* install(World& world, const EngineConfig&) {
 void registerClasses() {
     registerClass<LogMessage>();
     registerClass<SceneSwitch>();
+    registerClass<KeepAcrossLoads>();
 }
 std::vector<GameObject*> build(World& world, std::string_view jsonText, std::string_view label) {
     SceneBuild b(world, std::string(label));

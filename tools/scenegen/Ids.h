@@ -38,6 +38,8 @@ constexpr int kWeapon = 8;    // the first-person gun and arms, drawn by the wea
 constexpr int kPlayer = 9;    // the player's body
 constexpr int kEnemy = 10;    // enemy hit colliders
 constexpr int kMinimap = 11;  // map icons, seen by the map camera only
+constexpr int kHitBox = 12;   // hit boxes of the combat brain's soldiers (tag "HitBox"); kept off
+                              // layer 10, which the ray firer answers with "CheckHealth" first
 }  // namespace layers
 
 constexpr int kMissionCount = 35;

@@ -58,7 +58,10 @@ void buildJoystick(sg::Scene& s) {
     sg::Node* knob = joy ? joy->findChild("Knob") : nullptr;
     if (!joy) {
         // No HUD section has made the stick: a plain one at the bottom-left.
-        joy = &hudCanvas(s).child("Joystick", ids::kJoystick).layer(layers::kUI);
+        // Inside the controls group, so it goes with the other controls at the final
+        // bullet and under the pages.
+        sg::Node* controls = s.find("hud/allcontrols");
+        joy = &(controls ? *controls : hudCanvas(s)).child("Joystick", ids::kJoystick).layer(layers::kUI);
         joy->add("RectTransform")
             .set("anchorMin", sg::vec(0, 0))
             .set("anchorMax", sg::vec(0, 0))
