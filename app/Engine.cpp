@@ -209,7 +209,7 @@ int Engine::run() {
     long frame = 0;
     while (m_opt.frames < 0 || frame < m_opt.frames) {
         float dt = fixed;
-        if (!m_opt.headless && frame > 0) {
+        if (!m_opt.headless && !m_opt.fixedStep && frame > 0) {
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;

@@ -10,6 +10,7 @@ namespace rl::app {
 const char* usage() {
     return "usage: ridgeline [options]\n"
            "  --headless          no window and no audio device; frames advance 1/60 s each\n"
+           "  --fixed-step        with a window too, frames advance 1/60 s each (repeatable scripts)\n"
            "  --frames N          stop after N frames\n"
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --script FILE       run timed touches, keys and checks (see app/Script.h)\n"
@@ -51,6 +52,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
             o.devKeys = true;
         else if (a == "--stats")
             o.stats = true;
+        else if (a == "--fixed-step")
+            o.fixedStep = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--frames") {

@@ -16,6 +16,7 @@ struct Options {
     bool devKeys = false;
     std::string scene;   ///< start here instead of build index 0
     bool stats = false;  ///< frame time, draw calls and triangles every few seconds and at the end
+    bool fixedStep = false;  ///< windowed frames advance 1/60 s each too (repeatable scripted runs)
     bool help = false;
 };
 

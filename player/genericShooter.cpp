@@ -254,6 +254,7 @@ void genericShooter::update() {
                 canreload = false;
                 if (rl::Input::getButtonDown("Fire1")) {
                     if (myAudioSource && emptySound) myAudioSource->playOneShot(emptySound);
+                    rl::logInfo("Dry fire: no rounds left");
                 } else {
                     canreload = true;
                 }

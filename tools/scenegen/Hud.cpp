@@ -178,9 +178,7 @@ void buildHud(sg::Scene& s) {
         roundButton(controls, "Crouchbutton", "hud/crouch", -345, 165, 100, "crouch", sg::color("#ffffff"));
     crouch.add("Button").set("onClick", call("CheckCrouchStatus"));
 
-    sg::Node& reload =
-        roundButton(controls, "Reloadbutton", "hud/reload", -300, 45, 84, "reload", sg::color("#ffffff"));
-    reload.add("Button").set("onClick", call("Reloadnow"));
+    // No reload button: the rifle reloads by itself when its clip runs empty.
 
     // Mini-map, top-right beside pause: the map camera renders into the raw image;
     // it goes with the other controls when a result page opens.

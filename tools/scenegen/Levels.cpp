@@ -222,8 +222,9 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
     shape.pads.push_back({0, startZ, 5.0f, shape.baseHeight(0, startZ)});
     used.push_back({0, startZ, 12});
 
-    // The burning patch on a small flat pad a little way down from the start.
-    const float zoneX = 6.0f, zoneZ = startZ + 14.0f;
+    // The burning patch on a small flat pad a little way down from the start, off to
+    // the left of the first view so its smoke stays out of the practice range.
+    const float zoneX = -6.0f, zoneZ = startZ + 13.0f;
     shape.pads.push_back({zoneX, zoneZ, 3.0f, shape.baseHeight(zoneX, zoneZ)});
     used.push_back({zoneX, zoneZ, 4});
 
@@ -248,7 +249,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
     {
         const float fx = zoneX, fz = zoneZ;
         sg::Node& fire = set.child("Damagezone").pos(fx, shape.height(fx, fz), fz);
-        fire.add("Damagezone").set("radius", 2.5f).set("damage", 20).set("interval", 0.75f);
+        fire.add("Damagezone").set("radius", 3.0f).set("damage", 20).set("interval", 0.75f);
         fire.add("ParticleEffect").set("preset", "Fire").set("loop", true).set("scale", 1.6f);
         fire.child("Smoke").pos(0, 1.5f, 0).add("ParticleEffect").set("preset", "Smoke").set("loop", true).set("scale", 1.4f);
         fire.child("Scorch").pos(0, 0.0f, 0).add("MeshRenderer").set("mesh", "shape:cylinder/2.6,0.08/#2a2420");

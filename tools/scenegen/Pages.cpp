@@ -176,14 +176,12 @@ void buildPause(sg::Node& canvas) {
     rect(title, centred(0, 200, 768, 128));
     image(title, "ui/title_paused.png");
     sg::Node& panel = page.child("Panel");
-    rect(panel, centred(0, -40, 420, 300));
+    rect(panel, centred(0, -40, 420, 220));
     image(panel, "ui/panel.png");
-    button(panel, "Resumebutton", "pages/pause/resume", 0, 80, 300, 76, "button_green", "play", "RESUME",
+    button(panel, "Resumebutton", "pages/pause/resume", 0, 40, 300, 76, "button_green", "play", "RESUME",
            calls({"Hidepauseset"}));
-    button(panel, "Restartbutton", "pages/pause/restart", 0, -4, 300, 76, "button", "retry", "RESTART",
-           calls({"Hidepauseset", "Restartnow"}));
     // Time runs again before the menu loads, so the next scene does not start frozen.
-    button(panel, "Homebutton", "pages/pause/home", 0, -88, 300, 76, "button_grey", "home", "HOME",
+    button(panel, "Homebutton", "pages/pause/home", 0, -48, 300, 76, "button_grey", "home", "HOME",
            calls({"Hidepauseset", "Gotohomewhenpopuclosed"}));
 }
 
