@@ -103,9 +103,9 @@ void CameraControllesAssaults::fixedUpdate() {
         // A touch already known to be the joystick's needs no new hit test.
         if (i != Ignorevalue &&
             (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary || t.phase == rl::TouchPhase::Moved)) {
-            const std::vector<rl::GameObject*> hits =
-                _Raycaster ? _Raycaster->raycast(t.position) : rl::ui::raycastAll(t.position);
-            if (std::any_of(hits.begin(), hits.end(), namedJoystick)) Ignorevalue = i;
+            if (_Raycaster) _Raycaster->raycast(t.position, m_hits);
+            else rl::ui::raycastAll(t.position, m_hits);
+            if (std::any_of(m_hits.begin(), m_hits.end(), namedJoystick)) Ignorevalue = i;
         }
         const rl::Vec2 d = t.deltaPosition;
         if (i != Ignorevalue) {

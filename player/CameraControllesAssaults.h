@@ -64,4 +64,5 @@ public:
 
 private:
     int m_badSensitivityLogged = -1000;
+    std::vector<rl::GameObject*> m_hits;  // hit-test scratch, reused every step
 };

@@ -293,6 +293,13 @@ std::vector<GameObject*> raycastAll(Vec2 p) {
     return detail::raycastCanvases(p);  // hit-testing needs no installed system
 }
 
+void raycastAll(Vec2 p, std::vector<GameObject*>& out) {
+    // Scratch kept between calls; the game runs on one thread.
+    static std::vector<GameObject*> hits;
+    static std::vector<Canvas*> canvases;
+    detail::raycastCanvases(p, out, hits, canvases);
+}
+
 bool isPointerOverUI(int id) { return g_ui && g_ui->isPointerOverUI(id); }
 
 Vec2 centerOf(const GameObject* o) { return screenRectOf(o).center(); }

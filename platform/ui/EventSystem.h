@@ -105,6 +105,8 @@ void registerClasses();
 UISystem* system();
 
 std::vector<GameObject*> raycastAll(Vec2 screenPoint);
+/// The same into `out` (cleared first), reusing its storage: no allocation per call.
+void raycastAll(Vec2 screenPoint, std::vector<GameObject*>& out);
 /// True when the touch with this id is over an element that catches touches, or
 /// is pressing or dragging one (touch look ignores such touches).
 bool isPointerOverUI(int pointerId);

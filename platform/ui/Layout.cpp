@@ -232,10 +232,16 @@ float CanvasScaler::compute(Vec2 screen) const {
 
 std::vector<GameObject*> GraphicRaycaster::raycast(Vec2 p) const {
     std::vector<GameObject*> hits;
+    raycast(p, hits);
+    return hits;
+}
+
+void GraphicRaycaster::raycast(Vec2 p, std::vector<GameObject*>& hits) const {
+    hits.clear();
     Canvas* root = nullptr;
     for (const Transform* t = &transform(); t; t = t->parent())
         if (Canvas* c = t->gameObject()->getComponent<Canvas>()) root = c;
-    if (!root || !enabled()) return hits;
+    if (!root || !enabled()) return;
     ui::detail::walk(root, [&](GameObject* o, const ui::detail::Frame& f, const Rect* clip) {
         const Graphic* g = o->getComponent<Graphic>();
         if (!g || !g->enabled() || !g->raycastTarget) return;
@@ -243,7 +249,6 @@ std::vector<GameObject*> GraphicRaycaster::raycast(Vec2 p) const {
         if (ui::detail::toScreen(f).contains(p)) hits.push_back(o);
     });
     std::reverse(hits.begin(), hits.end());
-    return hits;
 }
 
 }  // namespace rl

@@ -96,6 +96,8 @@ public:
     static void bind(ClassBuilder<GraphicRaycaster>&) {}
     /// Objects of this canvas under the point, front to back.
     std::vector<GameObject*> raycast(Vec2 screenPoint) const;
+    /// The same into `out` (cleared first), reusing its storage: no allocation per call.
+    void raycast(Vec2 screenPoint, std::vector<GameObject*>& out) const;
 };
 
 /// Clips the graphics under it to its rectangle (drawing and touches).
