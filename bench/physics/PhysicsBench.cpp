@@ -1,6 +1,7 @@
 // Ray casts through the engine against bare Bullet on the same world, and
 // physics steps with ragdolls.
 #include <benchmark/benchmark.h>
+#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,15 +19,7 @@ using namespace rl;
 
 // Heap allocations through operator new, to show steady steps make none
 // (Bullet's own pools use malloc and are not counted).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocs{0};
-void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using rlbench::g_allocs;
 
 namespace {
 

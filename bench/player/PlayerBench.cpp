@@ -3,6 +3,7 @@
 // joystick on the HUD. Reports the cost per frame and heap allocations per frame
 // (counted through a replaced global operator new).
 #include <benchmark/benchmark.h>
+#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -24,14 +25,7 @@
 #include "player/Virtualjoystick.h"
 #include "player/playercontroller.h"
 
-static std::atomic<long> g_allocs{0};
-void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using rlbench::g_allocs;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // A mission HUD's worth of UI (about 60 elements, a dozen labels): what building
 // its geometry, hit-testing a touch and a full frame of the event system cost.
 #include <benchmark/benchmark.h>
+#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -13,14 +14,7 @@
 using namespace rl;
 
 // Heap allocations, to report how many a steady frame makes.
-static std::atomic<long> g_allocs{0};
-void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using rlbench::g_allocs;
 
 namespace {
 struct Hud {

@@ -9,45 +9,15 @@
 #include <set>
 #include <sstream>
 
+#include "tests/common/Launch.h"
+
 namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
 
-struct LaunchResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the launcher without a shell, stdout and stderr into one file.
-LaunchResult launch(std::vector<std::string> args) {
-    char tmpl[] = "/tmp/rl_app_XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    std::string out = (dir / "out.txt").string();
-    args.insert(args.begin(), RIDGELINE_BIN);
-    args.push_back("--data-dir");
-    args.push_back((dir / "data").string());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
-    LaunchResult r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    std::stringstream ss;
-    ss << std::ifstream(out).rdbuf();
-    r.output = ss.str();
-    fs::remove_all(dir);
-    return r;
-}
+using rltest::LaunchResult;
+using rltest::launch;
 
 std::string data(const char* f) { return std::string(RL_SOURCE_DIR) + "/tests/app/data/" + f; }
 

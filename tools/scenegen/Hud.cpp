@@ -12,51 +12,17 @@
 
 #include "Ids.h"
 #include "Sections.h"
+#include "UiParts.h"
 
 namespace {
 
 using sg::json;
+using namespace ui;
 
-struct Box {
-    float ax0, ay0, ax1, ay1;  // anchors, 0..1 of the parent
-    float px, py;              // pivot
-    float x, y;                // anchored position, canvas units
-    float w, h;                // size delta, canvas units
-};
-
-sg::Comp& rect(sg::Node& n, const Box& b) {
-    return n.add("RectTransform")
-        .set("anchorMin", sg::vec(b.ax0, b.ay0))
-        .set("anchorMax", sg::vec(b.ax1, b.ay1))
-        .set("pivot", sg::vec(b.px, b.py))
-        .set("anchoredPosition", sg::vec(b.x, b.y))
-        .set("sizeDelta", sg::vec(b.w, b.h));
-}
-Box centred(float x, float y, float w, float h) { return {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, x, y, w, h}; }
-Box stretch() { return {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, 0, 0}; }
-
-sg::Comp& image(sg::Node& n, const std::string& sprite, const json& color = sg::color("#ffffff"), bool touches = false) {
-    sg::Comp& c = n.add("Image").set("color", color).set("raycastTarget", touches);
-    if (!sprite.empty()) c.set("sprite", sprite);
-    return c;
-}
-
-sg::Comp& text(sg::Node& n, const std::string& s, int size, int align, const json& color = sg::color("#ffffff"),
-               bool bold = true) {
-    return n.add("Text")
-        .set("text", s)
-        .set("fontSize", size)
-        .set("fontStyle", bold ? 1 : 0)
-        .set("alignment", align)
-        .set("color", color)
-        .set("raycastTarget", false)
-        .set("wrap", false)
-        .set("outlineWidth", 1.5f)
-        .set("outlineColor", sg::color(0, 0, 0, 0.7f));
-}
-
-json call(const std::string& method) {
-    return json::array({{{"target", sg::ref(ids::kMissionController, "UIcontrol")}, {"method", method}}});
+// HUD labels sit on one line and carry a slightly heavier outline over the world.
+sg::Comp& hudText(sg::Node& n, const std::string& s, int size, int align, const json& color = sg::color("#ffffff"),
+                  bool bold = true) {
+    return text(n, s, size, align, color, bold, 1.5f).set("wrap", false).set("outlineColor", sg::color(0, 0, 0, 0.7f));
 }
 
 // A round control of the right-hand cluster: ring picture, tint, icon.
@@ -113,7 +79,7 @@ void buildHud(sg::Scene& s) {
     image(kicon, "ui/icon_headshot.png", sg::color("#ff6a50"));
     sg::Node& ktext = kills.child("Targettext", "hud/kills/text");
     rect(ktext, {0, 0, 1, 1, 0, 0.5f, 60, 0, -70, 0});
-    text(ktext, "0 / 0", 30, 3);
+    hudText(ktext, "0 / 0", 30, 3);
 
     // Health bar under the counter: frame, then the fill (hit points / 100).
     sg::Node& health = controls.child("Healthbar", "hud/health");
@@ -124,7 +90,7 @@ void buildHud(sg::Scene& s) {
     image(fill, "ui/bar_fill.png", sg::color("#4fd25a")).set("imageType", 2).set("fillMethod", 0).set("fillOrigin", 0);
     sg::Node& hlabel = health.child("Label");
     rect(hlabel, stretch());
-    text(hlabel, "HEALTH", 16, 4);
+    hudText(hlabel, "HEALTH", 16, 4);
 
     // Sensitivity slider, 0..10; the value is stored rounded up.
     sg::Node& sens = controls.child("Sensitivity", "hud/sensitivity");
@@ -142,7 +108,7 @@ void buildHud(sg::Scene& s) {
     image(handle, "ui/joystick_knob.png");
     sg::Node& slabel = sens.child("Label");
     rect(slabel, {0, 0, 1, 0, 0.5f, 1, 0, -4, 0, 24});
-    text(slabel, "SENSITIVITY", 16, 1);
+    hudText(slabel, "SENSITIVITY", 16, 1);
     sg::Comp& slider = sens.add("Slider");
     slider.ref("fillRect", "hud/sensitivity/fill", "RectTransform")
         .ref("handleRect", "hud/sensitivity/handle", "RectTransform")
@@ -195,7 +161,7 @@ void buildHud(sg::Scene& s) {
     image(alert, "ui/panel.png", sg::color("#ffd0c8"));
     sg::Node& atext = alert.child("Text");
     rect(atext, stretch());
-    text(atext, "WARNING: HELICOPTER INCOMING!", 26, 4, sg::color("#ff5040"));
+    hudText(atext, "WARNING: HELICOPTER INCOMING!", 26, 4, sg::color("#ff5040"));
 
     // Head-shot marker above the crosshair; the bullet ray shows it, it hides itself.
     sg::Node& head = hud.child("Headshot", "hud/headshot").active(false);
@@ -205,6 +171,6 @@ void buildHud(sg::Scene& s) {
     image(hicon, "ui/icon_headshot.png", sg::color("#ffd24a"));
     sg::Node& htext = head.child("Text");
     rect(htext, {0, 0, 1, 1, 0, 0.5f, 70, 0, -70, 0});
-    text(htext, "HEAD SHOT!", 36, 3, sg::color("#ffd24a"));
+    hudText(htext, "HEAD SHOT!", 36, 3, sg::color("#ffd24a"));
     head.add("Disableit").set("Timedelay", 1.2f);
 }
