@@ -1,8 +1,7 @@
 #include "platform/scene/SceneComponents.h"
 
-#include "platform/core/World.h"
-
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 
 namespace rl {
@@ -16,7 +15,10 @@ void LogMessage::Say() {
         logInfo(message);
 }
 
-void SceneSwitch::start() { invoke("Switchnow", delay); }
+void SceneSwitch::start() {
+    // A negative delay waits for "Switchnow" (a button, say) instead.
+    if (delay >= 0) invoke("Switchnow", delay);
+}
 
 void KeepAcrossLoads::awake() {
     if (World* w = world()) w->keepAcrossLoads(gameObject());

@@ -35,7 +35,8 @@ public:
 };
 
 /// Loads `scene` (a name; or `buildIndex` when the name is empty) `delay` seconds of game
-/// time after its start step, at once or asynchronously.
+/// time after its start step, at once or asynchronously; with a negative delay only
+/// when "Switchnow" is called.
 class SceneSwitch : public Component {
     RL_CLASS(SceneSwitch, Component)
 public:
