@@ -29,6 +29,9 @@ public:
     /// Seeds missing keys and extends a 23-character gun string to 33 once.
     /// Never overwrites a stored value, so every later call is harmless.
     static void Initializedata();
+    /// The page lives in the menu scene; the store is seeded before anything on it
+    /// reads a key.
+    void awake() override { Initializedata(); }
     /// Cash += Cashvalue, clamped to the 32-bit range (a clamp logs an error line).
     static void Addcash(int Cashvalue);
     /// Cash -= Cashvalue, clamped likewise; no lower bound otherwise (callers check first).
