@@ -17,16 +17,16 @@ void Braincore::bind(rl::ClassBuilder<Braincore>& b) {
     b.field("Passive", &Braincore::Passive);
     b.field("Properties", &Braincore::Properties);
     b.field("Squadmembers", &Braincore::Squadmembers);
-    b.method("Setsoldiertype", &Braincore::Setsoldiertype);
-    b.method("Setidlebehaviour", &Braincore::Setidlebehaviour);
-    b.method("Sethealth", &Braincore::Sethealth);
-    b.method("Setbulletindex", &Braincore::Setbulletindex);
-    b.method("Setpassive", &Braincore::Setpassive);
-    b.method("Endoverridingbehaviour", &Braincore::Endoverridingbehaviour);
-    b.method("Rebuilddefaultbehaviours", &Braincore::Rebuilddefaultbehaviours);
-    b.method("Enableparts", &Braincore::Enableparts);
-    b.method("Enableallparts", &Braincore::Enableallparts);
-    b.method("Disableallparts", &Braincore::Disableallparts);
+    b.method<&Braincore::Setsoldiertype>("Setsoldiertype");
+    b.method<&Braincore::Setidlebehaviour>("Setidlebehaviour");
+    b.method<&Braincore::Sethealth>("Sethealth");
+    b.method<&Braincore::Setbulletindex>("Setbulletindex");
+    b.method<&Braincore::Setpassive>("Setpassive");
+    b.method<&Braincore::Endoverridingbehaviour>("Endoverridingbehaviour");
+    b.method<&Braincore::Rebuilddefaultbehaviours>("Rebuilddefaultbehaviours");
+    b.method<&Braincore::Enableparts>("Enableparts");
+    b.method<&Braincore::Enableallparts>("Enableallparts");
+    b.method<&Braincore::Disableallparts>("Disableallparts");
 }
 
 void Braincore::Setsoldiertype(int t) {

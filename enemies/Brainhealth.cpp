@@ -12,9 +12,9 @@ void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
     b.field("shields", &Brainhealth::shields);
     b.field("Countskill", &Brainhealth::Countskill);
     b.field("Bodyremovaldelay", &Brainhealth::Bodyremovaldelay);
-    b.method("Sethealth", &Brainhealth::Sethealth);
-    b.method("Applydamage", &Brainhealth::Applydamage);
-    b.method("Completedeath", &Brainhealth::Completedeath);
+    b.method<&Brainhealth::Sethealth>("Sethealth");
+    b.method<&Brainhealth::Applydamage>("Applydamage");
+    b.method<&Brainhealth::Completedeath>("Completedeath");
 }
 
 void Brainhealth::Sethealth(float h) { health = h; }

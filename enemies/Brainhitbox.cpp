@@ -8,7 +8,7 @@
 void Brainhitbox::bind(rl::ClassBuilder<Brainhitbox>& b) {
     b.field("damageMultiplier", &Brainhitbox::damageMultiplier);
     b.field("health", &Brainhitbox::health);
-    b.method("Applydamage", &Brainhitbox::Applydamage);
+    b.method<&Brainhitbox::Applydamage>("Applydamage");
 }
 
 void Brainhitbox::awake() { link(); }

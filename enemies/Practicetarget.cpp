@@ -9,10 +9,10 @@ void Practicetarget::bind(rl::ClassBuilder<Practicetarget>& b) {
     b.field("Label", &Practicetarget::Label);
     b.field("Standupdelay", &Practicetarget::Standupdelay);
     b.field("Dummyhealth", &Practicetarget::Dummyhealth);
-    b.method("CheckHeadShot", &Practicetarget::CheckHeadShot);
-    b.method("CheckHealth", &Practicetarget::CheckHealth);
-    b.method("Braindied", &Practicetarget::Braindied);
-    b.method("Standup", &Practicetarget::Standup);
+    b.method<&Practicetarget::CheckHeadShot>("CheckHeadShot");
+    b.method<&Practicetarget::CheckHealth>("CheckHealth");
+    b.method<&Practicetarget::Braindied>("Braindied");
+    b.method<&Practicetarget::Standup>("Standup");
 }
 
 void Practicetarget::awake() { m_upright = transform().localRotation(); }

@@ -10,7 +10,7 @@ class Checkslidervalue : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<Checkslidervalue>& b) {
         b.field("_Slidervalue", &Checkslidervalue::_Slidervalue);
-        b.method("CheckSlidervaluefunc", &Checkslidervalue::CheckSlidervaluefunc);
+        b.method<&Checkslidervalue::CheckSlidervaluefunc>("CheckSlidervaluefunc");
     }
 
     /// The sensitivity index in memory, 0..10; class default 5.

@@ -8,7 +8,7 @@ class DestroyAfter : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<DestroyAfter>& b) {
         b.field("destroyAfter", &DestroyAfter::destroyAfter);
-        b.method("Setfalse", &DestroyAfter::Setfalse);
+        b.method<&DestroyAfter::Setfalse>("Setfalse");
     }
     float destroyAfter = 0.15f;  ///< seconds of game time the object stays on
 

@@ -8,7 +8,7 @@ class Disableit : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<Disableit>& b) {
         b.field("Timedelay", &Disableit::Timedelay);
-        b.method("Disableobjnow", &Disableit::Disableobjnow);
+        b.method<&Disableit::Disableobjnow>("Disableobjnow");
     }
     float Timedelay = 0.15f;  ///< seconds of game time the object stays on
 

@@ -187,11 +187,11 @@ void UIcontrol::CheckSlidervalue() {
 }
 
 void UIcontrol::bindControls(rl::ClassBuilder<UIcontrol>& b) {
-    b.method("Shootnow", &UIcontrol::Shootnow);
-    b.method("Stopshootnow", &UIcontrol::Stopshootnow);
-    b.method("CheckZoomstatus", &UIcontrol::CheckZoomstatus);
-    b.method("CheckCrouchStatus", &UIcontrol::CheckCrouchStatus);
-    b.method("CheckJumpfunc", &UIcontrol::CheckJumpfunc);
-    b.method("DisableJumpe", &UIcontrol::DisableJumpe);
-    b.method("CheckSlidervalue", &UIcontrol::CheckSlidervalue);
+    b.method<&UIcontrol::Shootnow>("Shootnow");
+    b.method<&UIcontrol::Stopshootnow>("Stopshootnow");
+    b.method<&UIcontrol::CheckZoomstatus>("CheckZoomstatus");
+    b.method<&UIcontrol::CheckCrouchStatus>("CheckCrouchStatus");
+    b.method<&UIcontrol::CheckJumpfunc>("CheckJumpfunc");
+    b.method<&UIcontrol::DisableJumpe>("DisableJumpe");
+    b.method<&UIcontrol::CheckSlidervalue>("CheckSlidervalue");
 }

@@ -24,9 +24,9 @@ void CameraController::bind(rl::ClassBuilder<CameraController>& b) {
         .field("extraXVal", &CameraController::extraXVal)
         .field("extraYVal", &CameraController::extraYVal)
         .field("_targetZoomVal", &CameraController::_targetZoomVal);
-    b.method("ZoomCamera", &CameraController::ZoomCamera)
-        .method("ExtraZoom", &CameraController::ExtraZoom)
-        .method("SetTouchPosition", &CameraController::SetTouchPosition);
+    b.method<&CameraController::ZoomCamera>("ZoomCamera")
+        .method<&CameraController::ExtraZoom>("ExtraZoom")
+        .method<&CameraController::SetTouchPosition>("SetTouchPosition");
 }
 
 void CameraController::awake() { myScript = this; }

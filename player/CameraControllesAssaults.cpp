@@ -39,9 +39,9 @@ void CameraControllesAssaults::bind(rl::ClassBuilder<CameraControllesAssaults>& 
         .field("Sensitivityvalues", &CameraControllesAssaults::Sensitivityvalues)
         .field("rotationX", &CameraControllesAssaults::rotationX)
         .field("rotationY", &CameraControllesAssaults::rotationY);
-    b.method("ZoomCamera", &CameraControllesAssaults::ZoomCamera)
-        .method("ExtraZoom", &CameraControllesAssaults::ExtraZoom)
-        .method("ButtonEventDown", &CameraControllesAssaults::ButtonEventDown);
+    b.method<&CameraControllesAssaults::ZoomCamera>("ZoomCamera")
+        .method<&CameraControllesAssaults::ExtraZoom>("ExtraZoom")
+        .method<&CameraControllesAssaults::ButtonEventDown>("ButtonEventDown");
 }
 
 void CameraControllesAssaults::awake() { myScript = this; }

@@ -9,7 +9,7 @@
 
 void Camrotate::bind(rl::ClassBuilder<Camrotate>& b) {
     b.field("Camweapon", &Camrotate::Camweapon).field("DefaultRes", &Camrotate::DefaultRes);
-    b.method("Makefalse", &Camrotate::Makefalse);
+    b.method<&Camrotate::Makefalse>("Makefalse");
 }
 
 // Three decimals, halves to even.

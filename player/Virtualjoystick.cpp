@@ -11,7 +11,7 @@ int Virtualjoystick::Fingerid1 = -1;
 
 void Virtualjoystick::bind(rl::ClassBuilder<Virtualjoystick>& b) {
     b.field("Joystickimage", &Virtualjoystick::Joystickimage).field("_Tutorialref", &Virtualjoystick::_Tutorialref);
-    b.method("StoreFingerId", &Virtualjoystick::StoreFingerId);
+    b.method<&Virtualjoystick::StoreFingerId>("StoreFingerId");
 }
 
 static int lastTouchFinger() {

@@ -12,7 +12,7 @@ void ZoomScript::bind(rl::ClassBuilder<ZoomScript>& b) {
         .field("Height_Min", &ZoomScript::Height_Min)
         .field("Touch_Enable", &ZoomScript::Touch_Enable)
         .field("Sliderobject", &ZoomScript::Sliderobject);
-    b.method("Enabletouch", &ZoomScript::Enabletouch);
+    b.method<&ZoomScript::Enabletouch>("Enabletouch");
 }
 
 void ZoomScript::awake() { myScript = this; }

@@ -88,17 +88,17 @@ void genericShooter::bind(rl::ClassBuilder<genericShooter>& b) {
     b.field("Cam", &genericShooter::Cam);
     b.field("Ignorenow", &genericShooter::Ignorenow);
     b.field("Proceduralclips", &genericShooter::Proceduralclips);
-    b.method("onstart", &genericShooter::onstart);
-    b.method("fire", &genericShooter::fire);
-    b.method("reload", &genericShooter::reload);
-    b.method("OnShoot", &genericShooter::OnShoot);
-    b.method("doRetract", &genericShooter::doRetract);
-    b.method("doNormal", &genericShooter::doNormal);
-    b.method("CheckFire", &genericShooter::CheckFire);
-    b.method("SetZoom", &genericShooter::SetZoom);
-    b.method("ejectshell", &genericShooter::ejectshell);
-    b.method("deactivateShell", &genericShooter::deactivateShell);
-    b.method("setreload", &genericShooter::setreload);
+    b.method<&genericShooter::onstart>("onstart");
+    b.method<&genericShooter::fire>("fire");
+    b.method<&genericShooter::reload>("reload");
+    b.method<&genericShooter::OnShoot>("OnShoot");
+    b.method<&genericShooter::doRetract>("doRetract");
+    b.method<&genericShooter::doNormal>("doNormal");
+    b.method<&genericShooter::CheckFire>("CheckFire");
+    b.method<&genericShooter::SetZoom>("SetZoom");
+    b.method<&genericShooter::ejectshell>("ejectshell");
+    b.method<&genericShooter::deactivateShell>("deactivateShell");
+    b.method<&genericShooter::setreload>("setreload");
 }
 
 rl::Animation* genericShooter::clips() const { return getComponent<rl::Animation>(); }

@@ -55,9 +55,9 @@ void playercontroller::bind(rl::ClassBuilder<playercontroller>& b) {
         .field("WeaponDamagevalues", &playercontroller::WeaponDamagevalues)
         .field("_walkspeed", &playercontroller::_walkspeed)
         .field("Finalset", &playercontroller::Finalset);
-    b.method("DamagePlayer", &playercontroller::DamagePlayer)
-        .method("Enablefinalbulletnow", &playercontroller::Enablefinalbulletnow)
-        .method("Revivenow", &playercontroller::Revivenow);
+    b.method<&playercontroller::DamagePlayer>("DamagePlayer")
+        .method<&playercontroller::Enablefinalbulletnow>("Enablefinalbulletnow")
+        .method<&playercontroller::Revivenow>("Revivenow");
 }
 
 void playercontroller::awake() {

@@ -31,8 +31,8 @@ void raycastfire::bind(rl::ClassBuilder<raycastfire>& b) {
     b.field("impactnormalparticle", &raycastfire::impactnormalparticle);
     b.field("BloodPart2", &raycastfire::BloodPart2);
     b.field("Damagevalue", &raycastfire::Damagevalue);
-    b.method("fire", &raycastfire::fire);
-    b.method("firebullet", &raycastfire::firebullet);
+    b.method<&raycastfire::fire>("fire");
+    b.method<&raycastfire::firebullet>("firebullet");
 }
 
 namespace {

@@ -18,9 +18,9 @@ void AD_Wrapper::bind(rl::ClassBuilder<AD_Wrapper>& b) {
     b.field("AppOpenEnabled", &AD_Wrapper::AppOpenEnabled);
     b.field("BannerEnabled", &AD_Wrapper::BannerEnabled);
     b.field("FakeLoadingTime", &AD_Wrapper::FakeLoadingTime);
-    b.method("ShowInterstitial", &AD_Wrapper::ShowInterstitial);
-    b.method("ShowAppOpen", &AD_Wrapper::ShowAppOpen);
-    b.method("ShowFakeLoading", &AD_Wrapper::ShowFakeLoading);
+    b.method<&AD_Wrapper::ShowInterstitial>("ShowInterstitial");
+    b.method<&AD_Wrapper::ShowAppOpen>("ShowAppOpen");
+    b.method<&AD_Wrapper::ShowFakeLoading>("ShowFakeLoading");
 }
 
 void AD_Wrapper::awake() {

@@ -58,8 +58,8 @@ void stretch(RectTransform* rt) {
 
 void DemoOverlay::bind(ClassBuilder<DemoOverlay>& b) {
     b.field("countdownSeconds", &DemoOverlay::countdownSeconds);
-    b.method("Firenow", &DemoOverlay::Firenow);
-    b.method("Slidernow", &DemoOverlay::Slidernow);
+    b.method<&DemoOverlay::Firenow>("Firenow");
+    b.method<&DemoOverlay::Slidernow>("Slidernow");
 }
 
 void DemoJoystick::bind(ClassBuilder<DemoJoystick>& b) { b.field("knob", &DemoJoystick::knob); }

@@ -27,8 +27,8 @@ class Target : public Component, public HitReceiver {
     RL_CLASS(Target, Component)
 public:
     static void bind(ClassBuilder<Target>& b) {
-        b.method("Hit", &Target::Hit);
-        b.method("Damage", &Target::Damage);
+        b.method<&Target::Hit>("Hit");
+        b.method<&Target::Damage>("Damage");
     }
     void virtualHit() override { ++hits; }
     void Hit() { ++hits; }

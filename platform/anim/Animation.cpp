@@ -24,8 +24,8 @@ void Animation::bind(ClassBuilder<Animation>& b) {
     b.field("clips", &Animation::clips);
     b.field("playAutomatically", &Animation::playAutomatically);
     b.property("wrapMode", &Animation::setWrapModeName);
-    b.method("Play", &Animation::Play);
-    b.method("Stop", &Animation::Stop);
+    b.method<&Animation::Play>("Play");
+    b.method<&Animation::Stop>("Stop");
 }
 
 void Animation::ensureStates() const {

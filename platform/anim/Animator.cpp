@@ -58,9 +58,9 @@ void Animator::bind(ClassBuilder<Animator>& b) {
     b.property("controller", &Animator::setController);
     b.field("speed", &Animator::speed);
     b.field("humanBones", &Animator::humanBones);
-    b.method("SetTrigger", &Animator::SetTrigger);
-    b.method("ResetTrigger", &Animator::ResetTrigger);
-    b.method("Play", &Animator::Play);
+    b.method<&Animator::SetTrigger>("SetTrigger");
+    b.method<&Animator::ResetTrigger>("ResetTrigger");
+    b.method<&Animator::Play>("Play");
 }
 
 void Animator::onEnable() {

@@ -226,8 +226,8 @@ void AudioSource::bind(ClassBuilder<AudioSource>& b) {
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
         .field("rolloff", &AudioSource::rolloff);
-    b.method("Play", &AudioSource::play).method("Stop", &AudioSource::stop).method("Pause", &AudioSource::pause)
-        .method("UnPause", &AudioSource::unPause);
+    b.method<&AudioSource::play>("Play").method<&AudioSource::stop>("Stop").method<&AudioSource::pause>("Pause")
+        .method<&AudioSource::unPause>("UnPause");
 }
 
 AudioSystem* AudioSource::sys() const {

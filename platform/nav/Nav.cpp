@@ -547,9 +547,9 @@ void NavMeshAgent::bind(ClassBuilder<NavMeshAgent>& b) {
     b.field("baseOffset", &NavMeshAgent::baseOffset);
     b.field("updateRotation", &NavMeshAgent::updateRotation);
     b.field("autoBraking", &NavMeshAgent::autoBraking);
-    b.method("Stop", &NavMeshAgent::stop);
-    b.method("Resume", &NavMeshAgent::resume);
-    b.method("ResetPath", &NavMeshAgent::resetPath);
+    b.method<&NavMeshAgent::stop>("Stop");
+    b.method<&NavMeshAgent::resume>("Resume");
+    b.method<&NavMeshAgent::resetPath>("ResetPath");
 }
 
 NavSystem* NavMeshAgent::system() const { return world() ? world()->system<NavSystem>() : nullptr; }

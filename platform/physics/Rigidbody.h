@@ -25,7 +25,7 @@ public:
         b.property("useGravity", &Rigidbody::setUseGravity);
         b.property("isKinematic", &Rigidbody::setIsKinematic);
         b.property("freezeRotation", &Rigidbody::setFreezeRotation);
-        b.method("WakeUp", &Rigidbody::wakeUp);
+        b.method<&Rigidbody::wakeUp>("WakeUp");
     }
 
     float mass() const { return m_mass; }

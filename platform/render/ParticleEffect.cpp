@@ -16,9 +16,9 @@ void ParticleEffect::bind(ClassBuilder<ParticleEffect>& b) {
         .field("worldSpace", &ParticleEffect::worldSpace)
         .field("scale", &ParticleEffect::scale)
         .property("preset", &ParticleEffect::setPresetByName)
-        .method("play", &ParticleEffect::play)
-        .method("stop", &ParticleEffect::stop)
-        .method("clear", &ParticleEffect::clear);
+        .method<&ParticleEffect::play>("play")
+        .method<&ParticleEffect::stop>("stop")
+        .method<&ParticleEffect::clear>("clear");
 }
 
 namespace {

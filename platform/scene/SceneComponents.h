@@ -15,7 +15,7 @@ public:
         b.field("message", &LogMessage::message);
         b.field("level", &LogMessage::level);
         b.field("onStart", &LogMessage::onStart);
-        b.method("Say", &LogMessage::Say);
+        b.method<&LogMessage::Say>("Say");
     }
     std::string message;
     std::string level = "log";
@@ -45,7 +45,7 @@ public:
         b.field("buildIndex", &SceneSwitch::buildIndex);
         b.field("delay", &SceneSwitch::delay);
         b.field("async", &SceneSwitch::async);
-        b.method("Switchnow", &SceneSwitch::Switchnow);
+        b.method<&SceneSwitch::Switchnow>("Switchnow");
     }
     std::string scene;
     int buildIndex = -1;

@@ -105,7 +105,7 @@ void Selectable::onPointerUp(const PointerEvent&) {
 // ---- Button ----
 void Button::bind(ClassBuilder<Button>& b) {
     b.field("onClick", &Button::onClick);
-    b.method("click", &Button::click);
+    b.method<&Button::click>("click");
 }
 void Button::click() {
     if (usable()) invokeAll(onClick);
@@ -179,7 +179,7 @@ void Slider::bind(ClassBuilder<Slider>& b) {
     b.property("maxValue", &Slider::setMaxValue);
     b.property("wholeNumbers", &Slider::setWholeNumbers);
     b.property("value", &Slider::setValueWithoutNotify);
-    b.method("setValue", &Slider::setValue);
+    b.method<&Slider::setValue>("setValue");
 }
 
 float Slider::clampValue(float v) const {

@@ -31,7 +31,7 @@ public:
 class EventSink : public Component {
     RL_CLASS(EventSink, Component)
 public:
-    static void bind(ClassBuilder<EventSink>& b) { b.method("Footstep", &EventSink::Footstep); }
+    static void bind(ClassBuilder<EventSink>& b) { b.method<&EventSink::Footstep>("Footstep"); }
     std::vector<float> steps;
     void Footstep(float side) { steps.push_back(side); }
 };

@@ -27,10 +27,10 @@ public:
     static void bind(rl::ClassBuilder<Recorder>& b) {
         b.field("label", &Recorder::label);
         b.field("other", &Recorder::other);
-        b.method("Hit", &Recorder::Hit);
-        b.method("Damage", &Recorder::Damage);
-        b.method("Say", &Recorder::Say);
-        b.method("Tick", &Recorder::Tick);
+        b.method<&Recorder::Hit>("Hit");
+        b.method<&Recorder::Damage>("Damage");
+        b.method<&Recorder::Say>("Say");
+        b.method<&Recorder::Tick>("Tick");
     }
     void Hit() { ++hits; journal().push_back(label + ".Hit"); }
     void Damage(float f) { lastFloat = f; journal().push_back(label + ".Damage"); }
@@ -51,7 +51,7 @@ public:
 class LoudRecorder : public Recorder {
     RL_CLASS(LoudRecorder, Recorder)
 public:
-    static void bind(rl::ClassBuilder<LoudRecorder>& b) { b.method("Hit", &LoudRecorder::LoudHit); }
+    static void bind(rl::ClassBuilder<LoudRecorder>& b) { b.method<&LoudRecorder::LoudHit>("Hit"); }
     void LoudHit() { hits += 10; }
 };
 

@@ -15,9 +15,9 @@ class BridgeReceiver : public Component {
     RL_CLASS(BridgeReceiver, Component)
 public:
     static void bind(ClassBuilder<BridgeReceiver>& b) {
-        b.method("OpenLink", &BridgeReceiver::OpenLink);
-        b.method("ExitApp", &BridgeReceiver::ExitApp);
-        b.method("WebViewClosed", &BridgeReceiver::WebViewClosed);
+        b.method<&BridgeReceiver::OpenLink>("OpenLink");
+        b.method<&BridgeReceiver::ExitApp>("ExitApp");
+        b.method<&BridgeReceiver::WebViewClosed>("WebViewClosed");
     }
     std::vector<std::string> got;
     void OpenLink(std::string s) { got.push_back("OpenLink:" + s); }

@@ -30,7 +30,7 @@ struct Content : ::testing::Test {
 class Victim : public Component {
     RL_CLASS(Victim, Component)
 public:
-    static void bind(ClassBuilder<Victim>& b) { b.method("DamagePlayer", &Victim::DamagePlayer); }
+    static void bind(ClassBuilder<Victim>& b) { b.method<&Victim::DamagePlayer>("DamagePlayer"); }
     void DamagePlayer(float d) {
         total += d;
         ++hits;

@@ -13,7 +13,7 @@ namespace rltest {
 class playercontroller : public rl::Component {
     RL_CLASS(playercontroller, rl::Component)
 public:
-    static void bind(rl::ClassBuilder<playercontroller>& b) { b.method("Revivenow", &playercontroller::Revivenow); }
+    static void bind(rl::ClassBuilder<playercontroller>& b) { b.method<&playercontroller::Revivenow>("Revivenow"); }
     float hitpoints = 100;
     bool IsDead = false;
     int revives = 0;
@@ -38,8 +38,8 @@ class FakeAgent : public rl::Component {
     RL_CLASS(FakeAgent, rl::Component)
 public:
     static void bind(rl::ClassBuilder<FakeAgent>& b) {
-        b.method("Disableallcomponents", &FakeAgent::Disableallcomponents);
-        b.method("Enableallcomponents", &FakeAgent::Enableallcomponents);
+        b.method<&FakeAgent::Disableallcomponents>("Disableallcomponents");
+        b.method<&FakeAgent::Enableallcomponents>("Enableallcomponents");
     }
     bool frozen = false;
     int calls = 0;

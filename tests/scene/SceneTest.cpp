@@ -34,7 +34,7 @@ public:
         b.field("target", &Probe::target);
         b.field("buddy", &Probe::buddy);
         b.field("list", &Probe::list);
-        b.method("OnSceneLoaded", &Probe::OnSceneLoaded);
+        b.method<&Probe::OnSceneLoaded>("OnSceneLoaded");
     }
     std::string label = "p";
     int hp = 100;

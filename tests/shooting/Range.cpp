@@ -13,8 +13,8 @@
 namespace rltest {
 
 void Receiver::bind(rl::ClassBuilder<Receiver>& b) {
-    b.method("CheckHeadShot", &Receiver::CheckHeadShot);
-    b.method("CheckHealth", &Receiver::CheckHealth);
+    b.method<&Receiver::CheckHeadShot>("CheckHeadShot");
+    b.method<&Receiver::CheckHealth>("CheckHealth");
 }
 
 Range::Range() {

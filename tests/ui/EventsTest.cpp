@@ -28,8 +28,8 @@ class Receiver : public Component {
     RL_CLASS(Receiver, Component)
 public:
     static void bind(ClassBuilder<Receiver>& b) {
-        b.method("Addscore", &Receiver::Addscore);
-        b.method("Setlevel", &Receiver::Setlevel);
+        b.method<&Receiver::Addscore>("Addscore");
+        b.method<&Receiver::Setlevel>("Setlevel");
     }
     int score = 0, calls = 0;
     float level = -1;
