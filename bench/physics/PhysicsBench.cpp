@@ -259,6 +259,37 @@ void BM_MoverWalkStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MoverWalkStep)->Unit(benchmark::kMicrosecond);
 
+void BM_PooledBodySwitchOffOn(benchmark::State& state) {
+    // A pooled casing (body and box on one object): switched off, moved to the
+    // next ejection port, switched on again, one step. Reports heap allocations per cycle.
+    World world;
+    physics::registerClasses();
+    PhysicsWorld* phys = physics::install(world, EngineConfig{});
+    GameObject* floor = world.createObject("floor");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->setSize({50, 1, 50});
+    GameObject* casing = world.createObject("casing");
+    casing->transform().setPosition({0, 1, 0});
+    auto* rb = casing->addComponent<Rigidbody>();
+    rb->setMass(0.01f);
+    casing->addComponent<BoxCollider>()->setSize({0.01f, 0.01f, 0.03f});
+    int n = 0;
+    auto cycle = [&] {
+        casing->setActive(false);
+        casing->transform().setPosition({float(n % 7), 1.0f + float(n % 3) * 0.1f, 0});
+        casing->setActive(true);
+        rb->setVelocity({1, 2, 0});
+        ++n;
+        for (int i = 0; i < 3; ++i) phys->physicsStep(0.02f);
+    };
+    for (int i = 0; i < 50; ++i) cycle();  // warm the lists and Bullet's pools
+    long a0 = g_allocs.load();
+    for (auto _ : state) cycle();
+    state.counters["allocs/cycle"] = double(g_allocs.load() - a0) / double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["bodies"] = double(phys->bodyCount());
+}
+BENCHMARK(BM_PooledBodySwitchOffOn)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -88,6 +88,7 @@ private:
     bool m_isTrigger = false;
     detail::PhysicsLink m_link;
     detail::PhysicsLink m_world;  // the PhysicsWorld it was added to
+    detail::PhysicsLink m_parked;  // its record while switched off, reused when it comes back
 };
 
 class BoxCollider : public Collider {

@@ -38,10 +38,7 @@ void Collider::onDisable() {
 }
 
 void Collider::onDestroy() {
-    if (auto* im = implOf(m_world)) {
-        im->removeCollider(this, false);
-        im->controllerTriggers.erase(this);
-    }
+    if (auto* im = implOf(m_world)) im->destroyCollider(this);
 }
 
 Collider::~Collider() {
@@ -56,8 +53,10 @@ void Collider::setIsTrigger(bool t) {
 }
 
 void Collider::shapeChanged() {
-    if (auto* im = implOf(m_world))
-        if (m_link.p) im->rebuildCollider(this);
+    auto* im = implOf(m_world);
+    if (!im) return;
+    if (m_link.p) im->rebuildCollider(this);
+    else if (m_parked.p) static_cast<ColliderRec*>(m_parked.p)->shapeDirty = true;  // rebuilt when it comes back
 }
 
 bool Collider::inWorld() const {
@@ -78,7 +77,7 @@ Bounds Collider::bounds() const {
     ColliderRec* r = recOf(this);
     if (!r || !r->shape) return b;
     btVector3 mn, mx;
-    if (r->obj) {
+    if (r->own()) {
         r->obj->getCollisionShape()->getAabb(r->obj->getWorldTransform(), mn, mx);
     } else if (r->body) {
         btTransform bodyPose = r->body->body->getWorldTransform();
@@ -267,7 +266,7 @@ void Rigidbody::onDisable() {
 }
 
 void Rigidbody::onDestroy() {
-    if (auto* im = implOf(m_world)) im->removeBody(this);
+    if (auto* im = implOf(m_world)) im->destroyBody(this);
 }
 
 Rigidbody::~Rigidbody() {

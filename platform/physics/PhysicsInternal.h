@@ -39,17 +39,21 @@ struct ColliderRec {
     Vec3 center;                              // local, unscaled (not for meshes)
     btCollisionShape* shape = nullptr;        // owned; scale baked in
     std::unique_ptr<btTriangleMesh> mesh;     // mesh colliders: scaled copy of the triangles
-    btCollisionObject* obj = nullptr;         // owned; own world object (null for a compound child)
+    btCollisionObject* obj = nullptr;         // owned; own world object (kept, unused, while a compound child)
     BodyRec* body = nullptr;                  // compound owner
     Rigidbody* attached = nullptr;            // nearest rigid body in the world (triggers too)
     bool trigger = false;
     bool inWorld = false;                     // obj in the world, or a child of a body in the world
     int layer = 0;                            // layer the broadphase filter was built with
+    bool shapeDirty = false;                  // settings changed while parked: rebuild on return
     const PhysicsWorld::Impl* owner = nullptr;
     std::uint32_t stamp = 0;                  // transform change stamp last synced
     Vec3 scale = Vec3::one();                 // lossy scale the shape was built with
     btTransform local = btTransform::getIdentity();  // compound child: pose in the body object's frame
-    std::size_t index = 0;                    // in Impl::colliders
+    /// Its own world object; null for a compound child, which may still hold one
+    /// from an earlier home for reuse.
+    btCollisionObject* own() const { return body ? nullptr : obj; }
+    std::size_t index = 0;                    // in Impl::colliders, or Impl::parkedColliders while switched off
 };
 
 struct BodyRec {
@@ -66,7 +70,7 @@ struct BodyRec {
     int depth = 0;                            // transform depth, for parent-first write-back
     Vec3 prevVelocity;                        // before the last step, for collision reports
     std::vector<JointRec*> joints;
-    std::size_t index = 0;
+    std::size_t index = 0;                    // in Impl::bodies, or Impl::parkedBodies while switched off
 };
 
 struct JointRec {
@@ -122,6 +126,10 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> colliders;
     std::vector<BodyRec*> bodies;
     std::vector<JointRec*> joints;
+    // Records of switched-off components: out of the world but kept whole, so
+    // pooled objects switched off and on again reuse them instead of rebuilding.
+    std::vector<ColliderRec*> parkedColliders;
+    std::vector<BodyRec*> parkedBodies;
     std::vector<BodyRec*> writeOrder;  // dynamic bodies, parents first
     bool orderDirty = true;
     bool jointsPending = false;
@@ -147,7 +155,14 @@ struct PhysicsWorld::Impl {
     // Teardown forms: free the backend without touching any object (they may be half gone).
     void forgetCollider(Collider* c);
     void forgetBody(Rigidbody* r);
+    // Destroy forms: switch off, then free the parked record too.
+    void destroyCollider(Collider* c);
+    void destroyBody(Rigidbody* r);
+    void freeParked(Collider* c);
+    void freeParked(Rigidbody* r);
 
+    // Put a record's shape where it belongs (a body's compound or its own object)
+    // and take it out again; both keep the shape and object for reuse.
     void attach(ColliderRec& r);
     void detach(ColliderRec& r);
     bool buildShape(ColliderRec& r);
@@ -195,6 +210,8 @@ struct PhysicsAccess {
     static detail::PhysicsLink& worldLink(Collider& c) { return c.m_world; }
     static detail::PhysicsLink& link(Rigidbody& r) { return r.m_link; }
     static detail::PhysicsLink& worldLink(Rigidbody& r) { return r.m_world; }
+    static detail::PhysicsLink& parked(Collider& c) { return c.m_parked; }
+    static detail::PhysicsLink& parked(Rigidbody& r) { return r.m_parked; }
     static Vec3& cachedVelocity(Rigidbody& r) { return r.m_velocity; }
     static Vec3& cachedAngular(Rigidbody& r) { return r.m_angularVelocity; }
     static detail::PhysicsLink& link(Joint& j) { return j.m_link; }

@@ -30,6 +30,20 @@ int transformDepth(const Transform& t) {
 /// Unity-style drag (per second) to Bullet damping (fraction lost per second).
 float dampingOf(float drag) { return clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 
+/// Records live in lists by index (swap-and-pop removal, no search).
+template <class Rec>
+void unlist(std::vector<Rec*>& list, Rec* r) {
+    list.back()->index = r->index;
+    list[r->index] = list.back();
+    list.pop_back();
+}
+
+template <class Rec>
+void enlist(std::vector<Rec*>& list, Rec* r) {
+    r->index = list.size();
+    list.push_back(r);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- filter
@@ -114,10 +128,8 @@ PhysicsWorld::Impl::~Impl() {
         delete j;
     }
     for (ColliderRec* r : colliders) {
-        if (r->obj) {
-            world.removeCollisionObject(r->obj);
-            delete r->obj;
-        }
+        if (r->own() && r->inWorld) world.removeCollisionObject(r->obj);
+        delete r->obj;
         r->obj = nullptr;
         freeShape(*r);
         PhysicsAccess::link(*r->comp).p = nullptr;
@@ -128,6 +140,19 @@ PhysicsWorld::Impl::~Impl() {
         delete b->body;
         delete b->compound;
         PhysicsAccess::link(*b->comp).p = nullptr;
+        delete b;
+    }
+    // Parked records are out of the world already.
+    for (ColliderRec* r : parkedColliders) {
+        delete r->obj;
+        freeShape(*r);
+        PhysicsAccess::parked(*r->comp).p = nullptr;
+        delete r;
+    }
+    for (BodyRec* b : parkedBodies) {
+        delete b->body;
+        delete b->compound;
+        PhysicsAccess::parked(*b->comp).p = nullptr;
         delete b;
     }
 }
@@ -156,7 +181,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     // Existing pairs of those layers must be dropped or found again: re-insert
     // every object of the two layers.
     for (ColliderRec* r : m->colliders)
-        if (r->obj && r->inWorld && (r->layer == a || r->layer == b)) {
+        if (r->own() && r->inWorld && (r->layer == a || r->layer == b)) {
             m->removeObject(*r);
             m->addObject(*r);
         }
@@ -201,6 +226,7 @@ btTransform PhysicsWorld::Impl::colliderPose(const ColliderRec& r) const {
 
 bool PhysicsWorld::Impl::buildShape(ColliderRec& r) {
     freeShape(r);
+    r.shapeDirty = false;
     ColliderShape s = r.comp->shape();
     Vec3 sc = r.go->transform().lossyScale();
     r.kind = s.kind;
@@ -295,14 +321,22 @@ void PhysicsWorld::Impl::addCollider(Collider* c) {
         }
         return;
     }
+    if (auto* r = static_cast<ColliderRec*>(PhysicsAccess::parked(*c).p)) {
+        // Switched on again: same record, shape and object, put back where it belongs now.
+        PhysicsAccess::parked(*c).p = nullptr;
+        unlist(parkedColliders, r);
+        enlist(colliders, r);
+        PhysicsAccess::link(*c).p = r;
+        attach(*r);
+        return;
+    }
     auto* r = new ColliderRec();
     r->comp = c;
     r->handle = c->handle();
     r->go = c->gameObject();
     r->controller = dynamic_cast<CharacterController*>(c);
     r->owner = this;
-    r->index = colliders.size();
-    colliders.push_back(r);
+    enlist(colliders, r);
     PhysicsAccess::link(*c).p = r;
     PhysicsAccess::worldLink(*c).p = owner;
     attach(*r);
@@ -313,7 +347,14 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
     r.layer = r.go->layer();
     r.stamp = r.go->transform().changeStamp();
     r.attached = r.controller ? nullptr : nearestBody(r.go);
-    if (!buildShape(r)) return;  // an empty mesh: nothing to collide with yet
+    // The shape is kept while only its home changes; rebuilt when its settings or scale did.
+    if (!r.shape || r.shapeDirty || !nearlySameScale(r.go->transform().lossyScale(), r.scale)) {
+        if (!buildShape(r)) {  // an empty mesh: nothing to collide with yet
+            delete r.obj;
+            r.obj = nullptr;
+            return;
+        }
+    }
     BodyRec* b = r.attached ? recOf(r.attached) : nullptr;
     if (b && !r.trigger && r.kind != ColliderShape::Kind::Mesh) {
         r.body = b;
@@ -322,14 +363,16 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
         rebuildCompound(*b);
         return;
     }
-    r.obj = new btCollisionObject();
+    if (!r.obj) {
+        r.obj = new btCollisionObject();
+        r.obj->setUserIndex(kRecCollider);
+        r.obj->setUserPointer(&r);
+    }
     r.obj->setCollisionShape(r.shape);
-    r.obj->setUserIndex(kRecCollider);
-    r.obj->setUserPointer(&r);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     // Static pieces count as asleep, so the step leaves their boxes alone
     // (syncToBullet updates one when it moves); the moving side of a pair wakes it.
-    r.obj->setActivationState(ISLAND_SLEEPING);
+    r.obj->forceActivationState(ISLAND_SLEEPING);
     if (r.controller || r.attached) {
         flags = btCollisionObject::CF_KINEMATIC_OBJECT;
         r.obj->forceActivationState(DISABLE_DEACTIVATION);
@@ -366,12 +409,9 @@ void PhysicsWorld::Impl::detach(ColliderRec& r) {
         rebuildCompound(*b);
     } else if (r.obj) {
         removeObject(r);
-        delete r.obj;
-        r.obj = nullptr;
     }
     r.inWorld = false;
     r.attached = nullptr;
-    freeShape(r);
 }
 
 void PhysicsWorld::Impl::removeCollider(Collider* c, bool keepControllerTriggers) {
@@ -393,14 +433,31 @@ void PhysicsWorld::Impl::removeCollider(Collider* c, bool keepControllerTriggers
     for (auto& [cc, list] : controllerTriggers)
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.first == c; }), list.end());
     if (r->controller && !keepControllerTriggers) controllerTriggers.erase(c);
-    colliders.back()->index = r->index;
-    colliders[r->index] = colliders.back();
-    colliders.pop_back();
+    unlist(colliders, r);
     PhysicsAccess::link(*c).p = nullptr;
+    // Out of the world with no pair or event left; kept whole for when it comes back.
+    enlist(parkedColliders, r);
+    PhysicsAccess::parked(*c).p = r;
+}
+
+void PhysicsWorld::Impl::destroyCollider(Collider* c) {
+    removeCollider(c, false);
+    freeParked(c);
+    controllerTriggers.erase(c);
+}
+
+void PhysicsWorld::Impl::freeParked(Collider* c) {
+    auto* r = static_cast<ColliderRec*>(PhysicsAccess::parked(*c).p);
+    if (!r) return;
+    PhysicsAccess::parked(*c).p = nullptr;
+    unlist(parkedColliders, r);
+    delete r->obj;  // not in the world
+    freeShape(*r);
     delete r;
 }
 
 void PhysicsWorld::Impl::forgetCollider(Collider* c) {
+    freeParked(c);
     ColliderRec* r = recOf(c);
     controllerTriggers.erase(c);
     for (auto& [cc, list] : controllerTriggers)
@@ -408,24 +465,21 @@ void PhysicsWorld::Impl::forgetCollider(Collider* c) {
     if (!r) return;
     purgePairs(r);
     purgeEvents(c);
-    if (r->obj) {
-        if (r->inWorld) world.removeCollisionObject(r->obj);
-        delete r->obj;
-    }
+    if (r->own() && r->inWorld) world.removeCollisionObject(r->obj);
+    delete r->obj;
     if (r->body) {
         BodyRec* b = r->body;
         b->children.erase(std::remove(b->children.begin(), b->children.end(), r), b->children.end());
         b->compound->removeChildShape(r->shape);
     }
     freeShape(*r);
-    colliders.back()->index = r->index;
-    colliders[r->index] = colliders.back();
-    colliders.pop_back();
+    unlist(colliders, r);
     PhysicsAccess::link(*c).p = nullptr;
     delete r;
 }
 
 void PhysicsWorld::Impl::forgetBody(Rigidbody* rbc) {
+    freeParked(rbc);
     BodyRec* b = recOf(rbc);
     if (!b) return;
     while (!b->joints.empty()) freeJoint(*b->joints.back());
@@ -439,9 +493,7 @@ void PhysicsWorld::Impl::forgetBody(Rigidbody* rbc) {
         if (r->attached == rbc) r->attached = nullptr;
     }
     writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), b), writeOrder.end());
-    bodies.back()->index = b->index;
-    bodies[b->index] = bodies.back();
-    bodies.pop_back();
+    unlist(bodies, b);
     PhysicsAccess::link(*rbc).p = nullptr;
     delete b->body;
     delete b->compound;
@@ -451,6 +503,7 @@ void PhysicsWorld::Impl::forgetBody(Rigidbody* rbc) {
 void PhysicsWorld::Impl::rebuildCollider(Collider* c) {
     ColliderRec* r = recOf(c);
     if (!r) return;
+    r->shapeDirty = true;
     detach(*r);
     attach(*r);
     if (r->controller && r->obj && !c->isActiveAndEnabled()) {  // parked: stay out
@@ -511,27 +564,43 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
 
 void PhysicsWorld::Impl::addBody(Rigidbody* rbc) {
     if (recOf(rbc)) return;
-    auto* b = new BodyRec();
-    b->comp = rbc;
-    b->handle = rbc->handle();
-    b->go = rbc->gameObject();
+    auto* b = static_cast<BodyRec*>(PhysicsAccess::parked(*rbc).p);
+    if (b) {
+        // Switched on again: the same body, back in the state a new one starts in.
+        PhysicsAccess::parked(*rbc).p = nullptr;
+        unlist(parkedBodies, b);
+        btRigidBody* body = b->body;
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0);
+        body->clearForces();
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        b->prevVelocity = {};
+    } else {
+        b = new BodyRec();
+        b->comp = rbc;
+        b->handle = rbc->handle();
+        b->go = rbc->gameObject();
+        b->compound = new btCompoundShape(true);
+        btRigidBody::btRigidBodyConstructionInfo info(rbc->isKinematic() ? 0.0f : rbc->mass(), nullptr, b->compound);
+        b->body = new btRigidBody(info);
+        b->body->setUserIndex(kRecBody);
+        b->body->setUserPointer(b);
+    }
     b->layer = b->go->layer();
     b->depth = transformDepth(b->go->transform());
-    b->compound = new btCompoundShape(true);
-    btRigidBody::btRigidBodyConstructionInfo info(rbc->isKinematic() ? 0.0f : rbc->mass(), nullptr, b->compound);
-    b->body = new btRigidBody(info);
-    b->body->setUserIndex(kRecBody);
-    b->body->setUserPointer(b);
     b->body->setWorldTransform(objectPose(b->go));
     b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
     b->stamp = b->go->transform().changeStamp();
-    b->index = bodies.size();
-    bodies.push_back(b);
+    enlist(bodies, b);
     PhysicsAccess::link(*rbc).p = b;
     PhysicsAccess::worldLink(*rbc).p = owner;
     if (rbc->isKinematic()) {
         b->body->setCollisionFlags(b->body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        b->body->setActivationState(DISABLE_DEACTIVATION);
+        b->body->forceActivationState(DISABLE_DEACTIVATION);
     }
     // Colliders below this object that now belong to it (or that moved from a
     // farther body) are re-homed; triggers change from static to moving.
@@ -581,20 +650,34 @@ void PhysicsWorld::Impl::removeBody(Rigidbody* rbc) {
     PhysicsAccess::link(*rbc).p = nullptr;
     // Its colliders and the triggers riding on it find another home: a farther
     // body, or the static world. Ones that are going away anyway just detach.
-    std::vector<ColliderRec*> move;
+    std::vector<ColliderRec*>& move = scratchRecs;
+    move.clear();
     for (ColliderRec* r : colliders)
         if (r->body == b || r->attached == rbc) move.push_back(r);
     for (ColliderRec* r : move) detach(*r);
     for (ColliderRec* r : move)
         if (r->comp->isActiveAndEnabled()) attach(*r);
-    bodies.back()->index = b->index;
-    bodies[b->index] = bodies.back();
-    bodies.pop_back();
-    delete b->body;
-    delete b->compound;
-    delete b;
+    unlist(bodies, b);
+    // Kept whole (an empty compound now) for when it comes back.
+    enlist(parkedBodies, b);
+    PhysicsAccess::parked(*rbc).p = b;
     wakeArea(mn, mx);
     orderDirty = true;
+}
+
+void PhysicsWorld::Impl::destroyBody(Rigidbody* rbc) {
+    removeBody(rbc);
+    freeParked(rbc);
+}
+
+void PhysicsWorld::Impl::freeParked(Rigidbody* rbc) {
+    auto* b = static_cast<BodyRec*>(PhysicsAccess::parked(*rbc).p);
+    if (!b) return;
+    PhysicsAccess::parked(*rbc).p = nullptr;
+    unlist(parkedBodies, b);
+    delete b->body;  // not in the world, no joint, no child
+    delete b->compound;
+    delete b;
 }
 
 void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
@@ -654,7 +737,7 @@ void PhysicsWorld::Impl::setKinematic(BodyRec& b, bool kinematic) {
     addBodyToWorld(b);
     // Triggers riding on the body are re-inserted so their pairs follow the new state.
     for (ColliderRec* r : colliders)
-        if (r->obj && r->attached == b.comp) {
+        if (r->own() && r->attached == b.comp) {
             removeObject(*r);
             addObject(*r);
         }
@@ -785,7 +868,7 @@ void PhysicsWorld::physicsStep(float dt) {
 
 void PhysicsWorld::Impl::syncToBullet() {
     for (ColliderRec* r : colliders) {
-        if (!r->obj || !r->inWorld) continue;
+        if (!r->own() || !r->inWorld) continue;
         const Transform& t = r->go->transform();
         if (r->go->layer() != r->layer) {
             removeObject(*r);
@@ -858,8 +941,11 @@ void PhysicsWorld::Impl::writeBack() {
             b->depth = transformDepth(b->go->transform());
             if (!b->comp->isKinematic()) writeOrder.push_back(b);
         }
-        std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                         [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+        // Ties keep list order; std::sort needs no buffer (a stable sort would allocate
+        // every time a pooled body comes and goes).
+        std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->index < y->index;
+        });
         orderDirty = false;
     }
     for (BodyRec* b : writeOrder) {
@@ -1030,11 +1116,15 @@ void PhysicsWorld::onObjectDestroyed(GameObject* o) {
     std::vector<Collider*> left;
     for (ColliderRec* r : m->colliders)
         if (r->go == o) left.push_back(r->comp);
-    for (Collider* c : left) m->removeCollider(c, false);
+    for (ColliderRec* r : m->parkedColliders)
+        if (r->go == o) left.push_back(r->comp);
+    for (Collider* c : left) m->destroyCollider(c);
     std::vector<Rigidbody*> bodies;
     for (BodyRec* b : m->bodies)
         if (b->go == o) bodies.push_back(b->comp);
-    for (Rigidbody* b : bodies) m->removeBody(b);
+    for (BodyRec* b : m->parkedBodies)
+        if (b->go == o) bodies.push_back(b->comp);
+    for (Rigidbody* b : bodies) m->destroyBody(b);
     std::vector<Joint*> js;
     for (JointRec* j : m->joints)
         if (j->comp->gameObject() == o) js.push_back(j->comp);

@@ -96,6 +96,7 @@ private:
     Vec3 m_angularVelocity;
     detail::PhysicsLink m_link;
     detail::PhysicsLink m_world;
+    detail::PhysicsLink m_parked;  // its record while switched off, reused when it comes back
 };
 
 }  // namespace rl

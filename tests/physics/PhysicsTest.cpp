@@ -331,6 +331,60 @@ TEST_F(PhysicsFixture, CollisionEnterOncePerTouchWithOtherSide) {
     EXPECT_EQ(count("ground:hit:Crate"), 1);
 }
 
+TEST_F(PhysicsFixture, SwitchedOffBodyComesBackFromItsTransformWithNoStaleContact) {
+    box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* crate = body("Crate", {0, 3, 0}, {1, 1, 1});
+    crate->addComponent<ContactLog>()->label = "crate";
+    auto* rb = crate->getComponent<Rigidbody>();
+    steps(100);
+    ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    ASSERT_EQ(count("crate:hit:Ground"), 1);
+    ASSERT_EQ(phys->contactPairCount(), 1u);
+
+    // Pooled: the object is switched off, moved and rescaled, then handed out again.
+    crate->setActive(false);
+    EXPECT_EQ(phys->bodyCount(), 0u);
+    EXPECT_EQ(phys->colliderCount(), 1u);
+    EXPECT_EQ(phys->contactPairCount(), 0u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "Ground") << "nothing of it is left in the world";
+    crate->transform().setPosition({4, 6, 0});
+    crate->transform().setLocalScale({2, 2, 2});
+    steps(5);
+    crate->setActive(true);
+    EXPECT_EQ(phys->bodyCount(), 1u);
+    steps(1);
+    EXPECT_NEAR(crate->transform().position().x, 4.0f, 1e-3f);
+    EXPECT_LT(crate->transform().position().y, 6.0f) << "simulated again, from where its transform is";
+    EXPECT_GT(crate->transform().position().y, 5.9f);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 0.02f) << "starts at rest";
+    EXPECT_EQ(count("crate:hit:Ground"), 1) << "the old touch is gone";
+    steps(150);
+    EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.05f) << "lands with its new size";
+    EXPECT_EQ(count("crate:hit:Ground"), 2) << "a new touch is a new enter";
+    EXPECT_EQ(phys->contactPairCount(), 1u);
+
+    // The body alone switched off leaves its box as a static piece; back on, it falls.
+    rb->setEnabled(false);
+    crate->transform().setPosition({4, 5, 0});
+    steps(2);
+    ASSERT_TRUE(Physics::raycast({4, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 6.0f, 1e-3f);
+    EXPECT_EQ(crate->transform().position().y, 5.0f);
+    rb->setEnabled(true);
+    steps(10);
+    EXPECT_LT(crate->transform().position().y, 4.9f);
+    EXPECT_EQ(phys->colliderCount(), 2u);
+
+    // Destroyed while switched off: all of it goes.
+    crate->setActive(false);
+    world.destroy(crate);
+    steps(1);
+    EXPECT_EQ(phys->bodyCount(), 0u);
+    EXPECT_EQ(phys->colliderCount(), 1u);
+}
+
 TEST_F(PhysicsFixture, DestroyedObjectGetsNoMoreContacts) {
     GameObject* zone = box("Zone", {0, 5, 0}, {4, 1, 4});
     zone->getComponent<BoxCollider>()->setIsTrigger(true);
