@@ -97,6 +97,8 @@ public:
     void awake() override;
     void start() override;
     void fixedUpdate() override;
+    /// Desktop keys: Z taps the zoom button.
+    void update() override;
 
     // ---- mission flow (by name too) ----
     void ShowLevelComplete();

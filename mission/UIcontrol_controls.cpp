@@ -4,6 +4,8 @@
 // presses walk the tutorial through its steps.
 #include "mission/UIcontrol.h"
 
+#include "platform/input/Input.h"
+
 #include <type_traits>
 
 #include "platform/anim/Animator.h"
@@ -101,6 +103,11 @@ void UIcontrol::Stopshootnow() {
         tutorialCall(t, "Enabletexts", rl::Arg(3));
     }
 #endif
+}
+
+void UIcontrol::update() {
+    // A desktop player's zoom key works like the zoom button, crosshair and cues included.
+    if (rl::Input::getKeyDown(rl::Key::Z)) CheckZoomstatus();
 }
 
 void UIcontrol::CheckZoomstatus() {

@@ -245,7 +245,7 @@ void genericShooter::update() {
             weaponnextfield = weaponnormalFOV;
         }
 
-        const bool aimHeld = rl::Input::getKey(rl::Key::Z) || UIcontrol::Enablezoom;
+        const bool aimHeld = UIcontrol::Enablezoom;
         aimStep(aimHeld && canaim, dt);
 
         if (currentammo <= 0) {
