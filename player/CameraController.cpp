@@ -1,13 +1,13 @@
 #include "player/CameraController.h"
 
-#include <cmath>
+#include "player/LookSteps.h"
+
 
 #include "mission/GameVar.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/ui/RectTransform.h"
-#include "player/ZoomScript.h"
 
 rl::Ref<CameraController> CameraController::myScript;
 float CameraController::_targetFieldOfView = 60;
@@ -42,14 +42,7 @@ void CameraController::start() {
     _targetCamera = getComponent<rl::Camera>();
 }
 
-void CameraController::SetFieldOfView(float dt) {
-    if (!_targetCamera) return;
-    float& fov = _targetCamera->fieldOfView;
-    if (fov == _targetFieldOfView) return;
-    if (fov > _targetFieldOfView + 1) fov -= dt * speed;
-    else if (fov < _targetFieldOfView - 1) fov += dt * speed;
-    else fov = _targetFieldOfView;
-}
+void CameraController::SetFieldOfView(float dt) { looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt); }
 
 void CameraController::update() {
     if (rl::Time::timeScale() == 0 || Ignorenow) return;
@@ -93,28 +86,16 @@ void CameraController::update() {
         }
     }
 
-    const float now = float(rl::Time::time());
-    extraXVal = std::sin(now) / 100;
-    extraYVal = std::cos(now) / 100;
-    const float a = rl::clamp01(2 * dt);
-    FinalRotWithLerp.x += (rotationX - FinalRotWithLerp.x) * a;
-    FinalRotWithLerp.y += (rotationY - FinalRotWithLerp.y) * a;
-    FinalRotWithLerp.z = 0;
-    if (mode == 3 || mode == 1)
-        transform().setLocalEulerAngles({extraXVal - FinalRotWithLerp.y, FinalRotWithLerp.x + extraYVal, 0});
-}
-
-static float zoomOffset() {
-    ZoomScript* z = ZoomScript::myScript.get();
-    return z ? float(z->ZoomValue) : 0.0f;
+    looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 2, dt,
+                      mode == 3 || mode == 1);
 }
 
 void CameraController::ZoomCamera() {
     zoomMode = !zoomMode;
-    _targetFieldOfView = zoomMode ? float(_targetZoomVal) - zoomOffset() : 40.0f;
+    _targetFieldOfView = zoomMode ? float(_targetZoomVal) - looksteps::zoomSliderOffset() : 40.0f;
 }
 
-void CameraController::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - zoomOffset(); }
+void CameraController::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - looksteps::zoomSliderOffset(); }
 
 void CameraController::SetTouchPosition() {
     if (rl::Input::touchCount() != 1) return;

@@ -1,5 +1,7 @@
 #include "player/CameraControllesAssaults.h"
 
+#include "player/LookSteps.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,6 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "player/TutorialLink.h"
-#include "player/ZoomScript.h"
 
 #if __has_include("mission/Checkslidervalue.h")
 #include "mission/Checkslidervalue.h"
@@ -63,14 +64,7 @@ void CameraControllesAssaults::start() {
     if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
 }
 
-void CameraControllesAssaults::SetFieldOfView(float dt) {
-    if (!_targetCamera) return;
-    float& fov = _targetCamera->fieldOfView;
-    if (fov == _targetFieldOfView) return;
-    if (fov > _targetFieldOfView + 1) fov -= dt * speed;
-    else if (fov < _targetFieldOfView - 1) fov += dt * speed;
-    else fov = _targetFieldOfView;
-}
+void CameraControllesAssaults::SetFieldOfView(float dt) { looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt); }
 
 int CameraControllesAssaults::sensitivity() {
     if (Sensitivityvalues.empty()) return 100;
@@ -136,28 +130,15 @@ void CameraControllesAssaults::fixedUpdate() {
         }
     }
 
-    const float now = float(rl::Time::time());
-    extraXVal = std::sin(now) / 100;
-    extraYVal = std::cos(now) / 100;
-    const float a = rl::clamp01(4 * dt);
-    FinalRotWithLerp.x += (rotationX - FinalRotWithLerp.x) * a;
-    FinalRotWithLerp.y += (rotationY - FinalRotWithLerp.y) * a;
-    FinalRotWithLerp.z = 0;
-
-    if (GameVar::GameControlles == 3 || GameVar::GameControlles == 1)
-        transform().setLocalEulerAngles({extraXVal - FinalRotWithLerp.y, FinalRotWithLerp.x + extraYVal, 0});
-}
-
-static float zoomOffset() {
-    ZoomScript* z = ZoomScript::myScript.get();
-    return z ? float(z->ZoomValue) : 0.0f;
+    looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 4, dt,
+                      GameVar::GameControlles == 3 || GameVar::GameControlles == 1);
 }
 
 void CameraControllesAssaults::ZoomCamera() {
     zoomMode = !zoomMode;
-    _targetFieldOfView = zoomMode ? float(_targetZoomVal) - zoomOffset() : 40.0f;
+    _targetFieldOfView = zoomMode ? float(_targetZoomVal) - looksteps::zoomSliderOffset() : 40.0f;
 }
 
-void CameraControllesAssaults::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - zoomOffset(); }
+void CameraControllesAssaults::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - looksteps::zoomSliderOffset(); }
 
 void CameraControllesAssaults::ButtonEventDown(int) {}
