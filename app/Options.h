@@ -14,8 +14,8 @@ struct Options {
     std::uint64_t seed = 0;  ///< 0 = from the clock
     int width = 1280, height = 720;
     bool devKeys = false;
-    std::string scene;   ///< start here instead of build index 0
-    bool stats = false;  ///< frame time, draw calls and triangles every few seconds and at the end
+    std::string scene;       ///< start here instead of build index 0
+    bool stats = false;      ///< frame time, draw calls and triangles every few seconds and at the end
     bool fixedStep = false;  ///< windowed frames advance 1/60 s each too (repeatable scripted runs)
     bool help = false;
 };

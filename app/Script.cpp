@@ -257,7 +257,8 @@ struct Script::Impl {
             if (!SceneLoader::loadScene(w[1])) fail(c, "the scene \"" + w[1] + "\" could not be loaded");
         } else if (k == "reachability") {
 #if defined(RL_HAS_DEVICE)
-            if (w[1] == "device") device::setReachabilityOverride(std::nullopt);
+            if (w[1] == "device")
+                device::setReachabilityOverride(std::nullopt);
             else
                 device::setReachabilityOverride(w[1] == "on" ? device::NetworkReachability::ViaLocalAreaNetwork
                                                              : device::NetworkReachability::NotReachable);

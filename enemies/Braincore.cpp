@@ -60,7 +60,8 @@ void Braincore::Sethealth(float h) {
 
 void Braincore::Setbulletindex(int i) {
     if (i < 0 || i > 3) {
-        rl::logError("Braincore: bullet index ", i, " is outside 0..3 (rifle, shotgun, smg, sniper); kept ", Bulletindex);
+        rl::logError("Braincore: bullet index ", i, " is outside 0..3 (rifle, shotgun, smg, sniper); kept ",
+                     Bulletindex);
         return;
     }
     Bulletindex = i;

@@ -18,8 +18,8 @@ class Brainhealth : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<Brainhealth>& b);
 
-    float health = 100;   ///< hit points; 0 or less is dead
-    float shields = 0;    ///< absorbed before health
+    float health = 100;  ///< hit points; 0 or less is dead
+    float shields = 0;   ///< absorbed before health
     /// False for practice dummies: their deaths never touch the mission's counters.
     bool Countskill = true;
     /// Seconds of game time after death before the body is removed; below 0 keeps it.

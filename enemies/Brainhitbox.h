@@ -12,8 +12,8 @@ class Brainhitbox : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<Brainhitbox>& b);
 
-    float damageMultiplier = 1;       ///< head 3 or so, limbs below 1
-    Brainhealth* health = nullptr;    ///< found in the parents when left empty
+    float damageMultiplier = 1;     ///< head 3 or so, limbs below 1
+    Brainhealth* health = nullptr;  ///< found in the parents when left empty
 
     /// The player's bullet: health drops by damage × multiplier (a shot), then
     /// the body part is pushed along `direction` with `force` (impulse).

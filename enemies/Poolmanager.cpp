@@ -47,43 +47,67 @@ void Poolmanager::awake() {
 }
 
 const char* Poolmanager::kindName(int kind) {
-    static const char* names[KindCount] = {"rifle bullet", "shotgun bullet", "smg bullet", "sniper bullet",
-                                           "muzzle flash", "hit effect",    "metal effect", "grenade 1",
-                                           "grenade 2",   "explosion 1",   "explosion 2"};
+    static const char* names[KindCount] = {"rifle bullet", "shotgun bullet", "smg bullet",   "sniper bullet",
+                                           "muzzle flash", "hit effect",     "metal effect", "grenade 1",
+                                           "grenade 2",    "explosion 1",    "explosion 2"};
     return kind >= 0 && kind < KindCount ? names[kind] : "?";
 }
 
 Poolmanager::List* Poolmanager::list(int kind) {
     switch (kind) {
-    case Rifle: return &Bulletriflepool;
-    case Shotgun: return &Bulletshotgunpool;
-    case Smg: return &Bulletsmgpool;
-    case Sniper: return &Bulletsniperpool;
-    case Muzzle: return &Muzzleeffectpool;
-    case Hit: return &Hiteffectpool;
-    case Metal: return &Metaleffectpool;
-    case Grenade1: return &Granade1pool;
-    case Grenade2: return &Granade2pool;
-    case Explosion1: return &Explosion1pool;
-    case Explosion2: return &Explosion2pool;
-    default: return nullptr;
+        case Rifle:
+            return &Bulletriflepool;
+        case Shotgun:
+            return &Bulletshotgunpool;
+        case Smg:
+            return &Bulletsmgpool;
+        case Sniper:
+            return &Bulletsniperpool;
+        case Muzzle:
+            return &Muzzleeffectpool;
+        case Hit:
+            return &Hiteffectpool;
+        case Metal:
+            return &Metaleffectpool;
+        case Grenade1:
+            return &Granade1pool;
+        case Grenade2:
+            return &Granade2pool;
+        case Explosion1:
+            return &Explosion1pool;
+        case Explosion2:
+            return &Explosion2pool;
+        default:
+            return nullptr;
     }
 }
 
 rl::GameObject* Poolmanager::templateOf(int kind) const {
     switch (kind) {
-    case Rifle: return BulletRifle;
-    case Shotgun: return Bulletshotgun;
-    case Smg: return Bulletsmg;
-    case Sniper: return Bulletsniper;
-    case Muzzle: return Muzzleflsheffect;
-    case Hit: return Hiteffect;
-    case Metal: return Metaleffect;
-    case Grenade1: return Granade1;
-    case Grenade2: return Grande2;
-    case Explosion1: return Expolosion1;
-    case Explosion2: return Expolosion2;
-    default: return nullptr;
+        case Rifle:
+            return BulletRifle;
+        case Shotgun:
+            return Bulletshotgun;
+        case Smg:
+            return Bulletsmg;
+        case Sniper:
+            return Bulletsniper;
+        case Muzzle:
+            return Muzzleflsheffect;
+        case Hit:
+            return Hiteffect;
+        case Metal:
+            return Metaleffect;
+        case Grenade1:
+            return Granade1;
+        case Grenade2:
+            return Grande2;
+        case Explosion1:
+            return Expolosion1;
+        case Explosion2:
+            return Expolosion2;
+        default:
+            return nullptr;
     }
 }
 

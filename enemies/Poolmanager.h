@@ -21,7 +21,18 @@ public:
 
     /// The kinds, in the order of `kLimits` and of the generic getter.
     enum Kind : int {
-        Rifle = 0, Shotgun, Smg, Sniper, Muzzle, Hit, Metal, Grenade1, Grenade2, Explosion1, Explosion2, KindCount
+        Rifle = 0,
+        Shotgun,
+        Smg,
+        Sniper,
+        Muzzle,
+        Hit,
+        Metal,
+        Grenade1,
+        Grenade2,
+        Explosion1,
+        Explosion2,
+        KindCount
     };
     /// Copies each kind may grow to.
     static constexpr std::array<int, KindCount> kLimits = {20, 20, 20, 20, 20, 10, 20, 10, 10, 10, 10};
@@ -43,9 +54,8 @@ public:
 
     /// Weak references: a copy destroyed by someone else reads as null and is skipped.
     using List = std::vector<rl::Ref<rl::GameObject>>;
-    List Bulletriflepool, Bulletshotgunpool, Bulletsmgpool, Bulletsniperpool,
-        Muzzleeffectpool, Hiteffectpool, Granade1pool, Granade2pool, Explosion1pool, Explosion2pool,
-        Metaleffectpool;
+    List Bulletriflepool, Bulletshotgunpool, Bulletsmgpool, Bulletsniperpool, Muzzleeffectpool, Hiteffectpool,
+        Granade1pool, Granade2pool, Explosion1pool, Explosion2pool, Metaleffectpool;
 
     void awake() override;
 

@@ -1,7 +1,7 @@
 #include "enemies/Practicetarget.h"
 
-#include "enemies/Brainhealth.h"
 #include "enemies/Braincore.h"
+#include "enemies/Brainhealth.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 

@@ -10,7 +10,9 @@ class Damagezone : public Component {
     RL_CLASS(Damagezone, Component)
 public:
     static void bind(ClassBuilder<Damagezone>& b) {
-        b.field("radius", &Damagezone::radius).field("damage", &Damagezone::damage).field("interval", &Damagezone::interval);
+        b.field("radius", &Damagezone::radius)
+            .field("damage", &Damagezone::damage)
+            .field("interval", &Damagezone::interval);
     }
     float radius = 3;       ///< metres, measured on the ground plane
     float damage = 10;      ///< hit points per hit

@@ -1,14 +1,13 @@
 #include "game/GameClasses.h"
 
-#include "game/Damagezone.h"
-#include "game/ProceduralTerrain.h"
-#include "game/ShapeMeshes.h"
-
 #include "enemies/Braincore.h"
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
 #include "enemies/Poolmanager.h"
 #include "enemies/Practicetarget.h"
+#include "game/Damagezone.h"
+#include "game/ProceduralTerrain.h"
+#include "game/ShapeMeshes.h"
 #include "menus/Upgradepage.h"
 #include "mission/Canvashandler.h"
 #include "mission/Checkslidervalue.h"

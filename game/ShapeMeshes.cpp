@@ -53,20 +53,23 @@ std::shared_ptr<Mesh> make(const std::string& name) {
 }  // namespace
 
 void registerShapeMeshes() {
-    assets::registerLoader(typeid(Mesh), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
-        if (name.rfind("shape:", 0) != 0) {
-            logError("mesh \"", name, "\": only procedural \"shape:kind/sizes/#colour\" meshes can be named in scenes");
-            return nullptr;
-        }
-        auto m = make(name);
-        if (!m) {
-            logError("mesh \"", name, "\": write shape:box/x,y,z, cylinder/r,h, cone/r,h, sphere/r, capsule/r,h, plane/x,z "
-                     "or quad/x,y, optionally followed by /#rrggbb");
-            return nullptr;
-        }
-        (void)resolved;
-        return m;
-    });
+    assets::registerLoader(
+        typeid(Mesh), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
+            if (name.rfind("shape:", 0) != 0) {
+                logError("mesh \"", name,
+                         "\": only procedural \"shape:kind/sizes/#colour\" meshes can be named in scenes");
+                return nullptr;
+            }
+            auto m = make(name);
+            if (!m) {
+                logError("mesh \"", name,
+                         "\": write shape:box/x,y,z, cylinder/r,h, cone/r,h, sphere/r, capsule/r,h, plane/x,z "
+                         "or quad/x,y, optionally followed by /#rrggbb");
+                return nullptr;
+            }
+            (void)resolved;
+            return m;
+        });
 }
 
 }  // namespace rl::game

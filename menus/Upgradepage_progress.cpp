@@ -53,8 +53,8 @@ int Upgradepage::CheckCash() { return rl::prefs::getInt(Totalcash); }
 bool Upgradepage::checkGunlockstats(int Indexvalue) {
     const std::string guns = rl::prefs::getString(Gunsunlocked);
     if (Indexvalue < 0 || Indexvalue >= int(guns.size())) {
-        rl::logError("Upgradepage.checkGunlockstats: gun ", Indexvalue, " is outside the unlock string of ", guns.size(),
-                     " characters; treated as locked (is the gun list longer than the stored string?)");
+        rl::logError("Upgradepage.checkGunlockstats: gun ", Indexvalue, " is outside the unlock string of ",
+                     guns.size(), " characters; treated as locked (is the gun list longer than the stored string?)");
         return true;
     }
     return guns[std::size_t(Indexvalue)] != '1';

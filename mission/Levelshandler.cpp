@@ -14,6 +14,8 @@ void Levelshandler::start() {
                      " sets in Alllevels); no level switched on");
         return;
     }
-    if (rl::GameObject* level = Alllevels[std::size_t(index)]) level->setActive(true);
-    else rl::logError("Levelshandler: Alllevels entry ", index, " is empty; fill it in the mission scene");
+    if (rl::GameObject* level = Alllevels[std::size_t(index)])
+        level->setActive(true);
+    else
+        rl::logError("Levelshandler: Alllevels entry ", index, " is empty; fill it in the mission scene");
 }

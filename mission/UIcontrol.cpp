@@ -37,9 +37,7 @@ rl::Component* findComponentByClass(rl::World* w, const char* className) {
 }
 }  // namespace
 
-rl::Component* UIcontrol::findByClass(const char* className) const {
-    return findComponentByClass(world(), className);
-}
+rl::Component* UIcontrol::findByClass(const char* className) const { return findComponentByClass(world(), className); }
 
 void UIcontrol::start() {
     // By the time "Settarget" runs every spawner of the active level set has
@@ -101,7 +99,10 @@ void UIcontrol::setAdvertisementGame(int game) {
     const rl::FieldInfo* f = panel->classInfo()->findField("Advertisementgames");
     if (!f || !f->set) return;
     struct NoRefs : rl::FieldResolver {
-        rl::GameObject* resolveObject(const rl::Value&, std::string& err) override { err = "no references here"; return nullptr; }
+        rl::GameObject* resolveObject(const rl::Value&, std::string& err) override {
+            err = "no references here";
+            return nullptr;
+        }
         rl::Component* resolveComponent(const rl::Value&, const rl::ClassInfo*, std::string& err) override {
             err = "no references here";
             return nullptr;

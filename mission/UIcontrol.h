@@ -28,15 +28,15 @@ public:
     static void bindControls(rl::ClassBuilder<UIcontrol>& b);
 
     // ---- shared mission state (class-wide) ----
-    static bool Enableshoot;   ///< the fire button is held
-    static bool Enablezoom;    ///< the gun is zoomed
-    static bool CheckCrouch;   ///< the player crouches
-    static bool CheckJump;     ///< the jump button is held; not reset with a new controller
+    static bool Enableshoot;  ///< the fire button is held
+    static bool Enablezoom;   ///< the gun is zoomed
+    static bool CheckCrouch;  ///< the player crouches
+    static bool CheckJump;    ///< the jump button is held; not reset with a new controller
     static rl::Ref<UIcontrol> Obj;
-    static int Leveltarget;        ///< kills needed; each spawner adds 1 when it starts
+    static int Leveltarget;  ///< kills needed; each spawner adds 1 when it starts
     static int Noofenemieskilled;
     static int Noofheadshots;
-    static int Levelselected;      ///< mission number, from 1; survives scene changes
+    static int Levelselected;  ///< mission number, from 1; survives scene changes
 
     /// Seconds the resume offer waits for the video before the mission fails.
     static constexpr float kResumeSeconds = 5.0f;
@@ -68,7 +68,7 @@ public:
     std::vector<int> LevelRewardvalues;
     /// The spawned soldiers (their `AIproperties`), added and removed by the spawners.
     std::vector<rl::Ref<rl::Component>> AllAIagents;
-    int Resumecount = 0;            ///< deaths in this mission
+    int Resumecount = 0;  ///< deaths in this mission
     bool Isresumepageopened = false;
     float timervalue = kResumeSeconds;  ///< seconds left on the resume countdown (physics-step time)
     rl::AudioSource* Ambiencesource = nullptr;

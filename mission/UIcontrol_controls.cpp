@@ -2,15 +2,13 @@
 // nothing themselves: they set the class-wide input flags that the guns read
 // every frame and the player body every physics step. In mission 1 the same
 // presses walk the tutorial through its steps.
-#include "mission/UIcontrol.h"
-
-#include "platform/input/Input.h"
-
 #include <type_traits>
 
+#include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
 #include "player/Virtualjoystick.h"
@@ -45,13 +43,20 @@ void setCameraTrigger(const char* trigger) {
 #if RL_CONTROLS_HAVE_TUTORIAL
 // The tutorial's buttons are images; "catches touches" is the image's ray-cast
 // target. A button held as an object is reached through its image.
-template <class B> rl::Image* buttonImage(B* b) {
+template <class B>
+rl::Image* buttonImage(B* b) {
     if (!b) return nullptr;
-    if constexpr (std::is_base_of_v<rl::Image, B>) return b;
-    else if constexpr (requires { b->template getComponent<rl::Image>(); }) return b->template getComponent<rl::Image>();
-    else return nullptr;
+    if constexpr (std::is_base_of_v<rl::Image, B>)
+        return b;
+    else if constexpr (requires { b->template getComponent<rl::Image>(); })
+        return b->template getComponent<rl::Image>();
+    else
+        return nullptr;
 }
-template <class B> rl::Image* buttonImage(const rl::Ref<B>& b) { return buttonImage(b.get()); }
+template <class B>
+rl::Image* buttonImage(const rl::Ref<B>& b) {
+    return buttonImage(b.get());
+}
 void catchesTouches(rl::Image* img, bool on) {
     if (img) img->raycastTarget = on;
 }
@@ -62,13 +67,13 @@ void showButton(rl::Image* img) {
 }
 // The button fields are reached through a generic lambda so that a tutorial
 // lacking one of them still compiles (the step then leaves that button alone).
-#define RL_TUT_CATCHES(t, field, on)                                              \
-    [&](auto* tt) {                                                               \
-        if constexpr (requires { tt->field; }) catchesTouches(buttonImage(tt->field), on);     \
+#define RL_TUT_CATCHES(t, field, on)                                                       \
+    [&](auto* tt) {                                                                        \
+        if constexpr (requires { tt->field; }) catchesTouches(buttonImage(tt->field), on); \
     }(t)
-#define RL_TUT_SHOW(t, field)                                                     \
-    [&](auto* tt) {                                                               \
-        if constexpr (requires { tt->field; }) showButton(buttonImage(tt->field));             \
+#define RL_TUT_SHOW(t, field)                                                      \
+    [&](auto* tt) {                                                                \
+        if constexpr (requires { tt->field; }) showButton(buttonImage(tt->field)); \
     }(t)
 
 Tutorial* asTutorial(rl::Component* c) { return dynamic_cast<Tutorial*>(c); }

@@ -32,8 +32,10 @@ void UIcontrol::setTitle(const std::shared_ptr<rl::Sprite>& sprite) {
 
 void UIcontrol::setAmbience(bool playing) {
     if (!Ambiencesource) return;
-    if (playing) Ambiencesource->play();
-    else Ambiencesource->stop();
+    if (playing)
+        Ambiencesource->play();
+    else
+        Ambiencesource->stop();
 }
 
 void UIcontrol::setScopePicture() {

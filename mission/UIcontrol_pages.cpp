@@ -28,8 +28,10 @@ void UIcontrol::ShowLevelComplete() {
     auto continuation = [self] {
         if (UIcontrol* c = self.get()) c->levelCompleteShown();
     };
-    if (AdvertLink* ads = AdvertLink::instance) ads->ShowRatePopWithCallback(Levelselected, continuation);
-    else continuation();
+    if (AdvertLink* ads = AdvertLink::instance)
+        ads->ShowRatePopWithCallback(Levelselected, continuation);
+    else
+        continuation();
 }
 
 void UIcontrol::showResultPage(bool complete) {
@@ -75,8 +77,10 @@ void UIcontrol::ShowLevelFail() {
 
 void UIcontrol::Registerdeath() {
     ++Resumecount;
-    if (Resumecount > kResumesAllowed) ShowLevelFail();
-    else ShowResuemPage();
+    if (Resumecount > kResumesAllowed)
+        ShowLevelFail();
+    else
+        ShowResuemPage();
 }
 
 void UIcontrol::ShowResuemPage() {
@@ -143,8 +147,10 @@ void UIcontrol::Gotohomenow() {
                 c->Gotohomewhenpopuclosed();
             }
         };
-        if (AdvertLink* ads = AdvertLink::instance) ads->CheckUpgradeUnlockPopup(Levelselected, continuation);
-        else continuation();
+        if (AdvertLink* ads = AdvertLink::instance)
+            ads->CheckUpgradeUnlockPopup(Levelselected, continuation);
+        else
+            continuation();
     } else {
         Gotohomewhenpopuclosed();
         announce(PageType::LF);

@@ -1,13 +1,11 @@
 #include "player/CameraController.h"
 
-#include "player/LookSteps.h"
-
-
 #include "mission/GameVar.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/ui/RectTransform.h"
+#include "player/LookSteps.h"
 
 rl::Ref<CameraController> CameraController::myScript;
 float CameraController::_targetFieldOfView = 60;
@@ -42,7 +40,9 @@ void CameraController::start() {
     _targetCamera = getComponent<rl::Camera>();
 }
 
-void CameraController::SetFieldOfView(float dt) { looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt); }
+void CameraController::SetFieldOfView(float dt) {
+    looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt);
+}
 
 void CameraController::update() {
     if (rl::Time::timeScale() == 0 || Ignorenow) return;
@@ -81,8 +81,8 @@ void CameraController::update() {
             m_startY = rotationY;
         } else if (t.phase == rl::TouchPhase::Moved && float(t.fingerId) == fingerId) {
             rotationX = m_startX + (t.position.x - m_startPos.x) * 180 / screen.x * (f / 40);
-            rotationY = rl::clamp(m_startY + (t.position.y - m_startPos.y) * 90 / screen.y * (f / 40), _minYAngle + f / 40,
-                                  _maxYAngle + f / 20);
+            rotationY = rl::clamp(m_startY + (t.position.y - m_startPos.y) * 90 / screen.y * (f / 40),
+                                  _minYAngle + f / 40, _maxYAngle + f / 20);
         }
     }
 

@@ -1,7 +1,5 @@
 #include "player/CameraControllesAssaults.h"
 
-#include "player/LookSteps.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +10,7 @@
 #include "platform/render/Render.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "player/LookSteps.h"
 #include "player/TutorialLink.h"
 
 #if __has_include("mission/Checkslidervalue.h")
@@ -64,7 +63,9 @@ void CameraControllesAssaults::start() {
     if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
 }
 
-void CameraControllesAssaults::SetFieldOfView(float dt) { looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt); }
+void CameraControllesAssaults::SetFieldOfView(float dt) {
+    looksteps::approachFieldOfView(_targetCamera, _targetFieldOfView, speed, dt);
+}
 
 int CameraControllesAssaults::sensitivity() {
     if (Sensitivityvalues.empty()) return 100;
@@ -72,8 +73,8 @@ int CameraControllesAssaults::sensitivity() {
     const int last = int(Sensitivityvalues.size()) - 1;
     if (idx < 0 || idx > last) {
         if (m_badSensitivityLogged != idx) {
-            rl::logError("CameraControllesAssaults: sensitivity index ", idx, " is outside Sensitivityvalues (0..", last,
-                         "); using the nearest end. Keep the sensitivity slider's range within the table");
+            rl::logError("CameraControllesAssaults: sensitivity index ", idx, " is outside Sensitivityvalues (0..",
+                         last, "); using the nearest end. Keep the sensitivity slider's range within the table");
             m_badSensitivityLogged = idx;
         }
         return Sensitivityvalues[std::size_t(std::clamp(idx, 0, last))];
@@ -95,10 +96,12 @@ void CameraControllesAssaults::fixedUpdate() {
     for (int i = 0; i < n; ++i) {
         const rl::Touch t = rl::Input::touch(i);
         // A touch already known to be the joystick's needs no new hit test.
-        if (i != Ignorevalue &&
-            (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary || t.phase == rl::TouchPhase::Moved)) {
-            if (_Raycaster) _Raycaster->raycast(t.position, m_hits);
-            else rl::ui::raycastAll(t.position, m_hits);
+        if (i != Ignorevalue && (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary ||
+                                 t.phase == rl::TouchPhase::Moved)) {
+            if (_Raycaster)
+                _Raycaster->raycast(t.position, m_hits);
+            else
+                rl::ui::raycastAll(t.position, m_hits);
             if (std::any_of(m_hits.begin(), m_hits.end(), namedJoystick)) Ignorevalue = i;
         }
         const rl::Vec2 d = t.deltaPosition;
@@ -139,6 +142,8 @@ void CameraControllesAssaults::ZoomCamera() {
     _targetFieldOfView = zoomMode ? float(_targetZoomVal) - looksteps::zoomSliderOffset() : 40.0f;
 }
 
-void CameraControllesAssaults::ExtraZoom() { _targetFieldOfView = float(_targetZoomVal) - looksteps::zoomSliderOffset(); }
+void CameraControllesAssaults::ExtraZoom() {
+    _targetFieldOfView = float(_targetZoomVal) - looksteps::zoomSliderOffset();
+}
 
 void CameraControllesAssaults::ButtonEventDown(int) {}

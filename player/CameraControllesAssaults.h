@@ -23,20 +23,20 @@ public:
 
     static rl::Ref<CameraControllesAssaults> myScript;
 
-    float _minXAngle = 0, _maxXAngle = 0;  ///< yaw limits, degrees (kept for the scene; yaw is free)
+    float _minXAngle = 0, _maxXAngle = 0;     ///< yaw limits, degrees (kept for the scene; yaw is free)
     float _minYAngle = -30, _maxYAngle = 30;  ///< pitch limits, degrees, before the zoom's offset
     rl::Camera* _targetCamera = nullptr;
     /// Zoom target, degrees; the guns write it every frame.
     static float _targetFieldOfView;
     /// Field-of-view approach speed, degrees/s.
     static float speed;
-    float rotationY = 0;   ///< target pitch accumulator, degrees (the camera pitches by -rotationY)
-    float rotationX = 15;  ///< target yaw accumulator, degrees
-    rl::Vec3 FinalRotWithLerp;  ///< smoothed (rotationX, rotationY, 0)
+    float rotationY = 0;                 ///< target pitch accumulator, degrees (the camera pitches by -rotationY)
+    float rotationX = 15;                ///< target yaw accumulator, degrees
+    rl::Vec3 FinalRotWithLerp;           ///< smoothed (rotationX, rotationY, 0)
     float extraXVal = 0, extraYVal = 0;  ///< idle wobble, degrees
     bool zoomMode = false;
-    int _targetZoomVal = 20;  ///< zoomed field of view before the slider's offset, degrees
-    bool Ignorenow = false;   ///< when set the controller does nothing
+    int _targetZoomVal = 20;                     ///< zoomed field of view before the slider's offset, degrees
+    bool Ignorenow = false;                      ///< when set the controller does nothing
     rl::GraphicRaycaster* _Raycaster = nullptr;  ///< the HUD canvas's; null = every canvas
     rl::EventSystem* _Eventsystemref = nullptr;
     rl::Ref<rl::Component> _Tutorialref;

@@ -54,5 +54,6 @@ void Camrotate::lateUpdate() {
         }
     }
     const rl::Quat target = rl::fromEuler(-rotationY, rotationX, 0);
-    transform().setLocalRotation(rl::lerp(transform().localRotation(), target, rl::clamp01(rotationSpeed * rl::Time::deltaTime())));
+    transform().setLocalRotation(
+        rl::lerp(transform().localRotation(), target, rl::clamp01(rotationSpeed * rl::Time::deltaTime())));
 }

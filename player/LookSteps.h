@@ -17,9 +17,12 @@ inline void approachFieldOfView(rl::Camera* cam, float target, float speed, floa
     if (!cam) return;
     float& fov = cam->fieldOfView;
     if (fov == target) return;
-    if (fov > target + 1) fov -= dt * speed;
-    else if (fov < target - 1) fov += dt * speed;
-    else fov = target;
+    if (fov > target + 1)
+        fov -= dt * speed;
+    else if (fov < target - 1)
+        fov += dt * speed;
+    else
+        fov = target;
 }
 
 /// Degrees the zoom slider takes off the zoomed field of view; 0 without a slider.

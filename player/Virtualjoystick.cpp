@@ -23,9 +23,7 @@ float Virtualjoystick::Horizontal() const {
     return inputvector.x != 0 ? inputvector.x : rl::Input::getAxis("Horizontal");
 }
 
-float Virtualjoystick::Vertical() const {
-    return inputvector.z != 0 ? inputvector.z : rl::Input::getAxis("Vertical");
-}
+float Virtualjoystick::Vertical() const { return inputvector.z != 0 ? inputvector.z : rl::Input::getAxis("Vertical"); }
 
 void Virtualjoystick::StoreFingerId() { Fingerid = lastTouchFinger(); }
 void Virtualjoystick::StoreFingerId1() { Fingerid1 = lastTouchFinger(); }

@@ -25,8 +25,8 @@ void ZoomScript::start() {
     Height_Total = Height_Max - Height_Min;
     rl::Input::multiTouchEnabled = true;
     if (Height_Total <= 0)
-        rl::logError("ZoomScript on ", name(), ": Height_Max (", Height_Max, ") must lie above Height_Min (", Height_Min,
-                     "); the slider does nothing");
+        rl::logError("ZoomScript on ", name(), ": Height_Max (", Height_Max, ") must lie above Height_Min (",
+                     Height_Min, "); the slider does nothing");
 }
 
 void ZoomScript::update() {

@@ -15,7 +15,7 @@ public:
     float Height_Max = 0.8f;  ///< top of the slider, viewport height 0..1
     float Height_Min = 0.2f;  ///< bottom of the slider, viewport height 0..1
     float Height_Total = 0;
-    bool Touch_Enable = false;  ///< set by the slider's press binding; cleared on release
+    bool Touch_Enable = false;               ///< set by the slider's press binding; cleared on release
     rl::GameObject* Sliderobject = nullptr;  ///< the handle that follows the pointer; null = this object
 
     void awake() override;

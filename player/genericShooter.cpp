@@ -405,7 +405,10 @@ void genericShooter::throwShell() {
         Bulletshells.push_back(casing);
     } else {
         for (rl::GameObject* o : Bulletshells)
-            if (o && !o->destroyed() && !o->activeSelf()) { casing = o; break; }
+            if (o && !o->destroyed() && !o->activeSelf()) {
+                casing = o;
+                break;
+            }
         if (!casing) return;
         if (auto* rb = casing->getComponent<rl::Rigidbody>()) {
             rb->setVelocity({});

@@ -41,8 +41,8 @@ public:
 
     static rl::Ref<genericShooter> myScript;
 
-    rl::Vec3 normalposition, aimposition;  ///< local to the weapon's parent
-    float aimFOV = 45, normalFOV = 65;             ///< main camera, degrees
+    rl::Vec3 normalposition, aimposition;           ///< local to the weapon's parent
+    float aimFOV = 45, normalFOV = 65;              ///< main camera, degrees
     float weaponnormalFOV = 32, weaponaimFOV = 20;  ///< weapon camera, degrees
     float speed = 1;                                ///< units/s between hip and aim
     rl::Transform* player = nullptr;
@@ -94,7 +94,10 @@ public:
     void onstart();
     void fire();
     void reload();
-    void OnShoot() { canfire = true; Is_ReadyShoot = true; }
+    void OnShoot() {
+        canfire = true;
+        Is_ReadyShoot = true;
+    }
     void doRetract() { retract = true; }
     void doNormal();
     void CheckFire(bool Is_FireInput) { Is_Fire = Is_FireInput; }

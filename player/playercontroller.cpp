@@ -68,8 +68,11 @@ void playercontroller::awake() {
 
     const int gun = Upgradepage::Gunindexvalue;
     if (gun >= 0 && gun < int(Allguns.size())) {
-        if (rl::GameObject* g = Allguns[std::size_t(gun)]) g->setActive(true);
-        else rl::logError("playercontroller: Allguns[", gun, "] is empty; give the player a gun object for every gun index");
+        if (rl::GameObject* g = Allguns[std::size_t(gun)])
+            g->setActive(true);
+        else
+            rl::logError("playercontroller: Allguns[", gun,
+                         "] is empty; give the player a gun object for every gun index");
     } else {
         rl::logError("playercontroller: gun index ", gun, " is outside Allguns (", Allguns.size(),
                      " entries); no gun is switched on. Add one gun object per gun index");

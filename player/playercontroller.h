@@ -52,41 +52,41 @@ public:
 
     rl::GameObject* mycamera = nullptr;   ///< its yaw steers movement and the map
     rl::GameObject* reference = nullptr;  ///< made at creation, unparented; holds only the camera's yaw
-    float jumpHeight = 2;       ///< upward speed of a jump, units/s
-    float jumpinterval = 1.5f;  ///< seconds of lock-out after a jump and while airborne
-    float nextjump = 1.2f;      ///< earliest game time of the next jump, s
-    float hitpoints = 100;      ///< the health bar shows hitpoints / 100
-    float stepinterval = 0;     ///< seconds between footsteps
-    float nextstep = 0.5f;      ///< game time of the next footstep, s
-    float gravity = 20;         ///< units/s^2
-    float speed = 4;            ///< current ground speed, units/s
-    float runspeed = 8;         ///< ground speed when neither crouched nor shooting, units/s
-    float dampTime = 2;         ///< damping of the animator's "speed", s
+    float jumpHeight = 2;                 ///< upward speed of a jump, units/s
+    float jumpinterval = 1.5f;            ///< seconds of lock-out after a jump and while airborne
+    float nextjump = 1.2f;                ///< earliest game time of the next jump, s
+    float hitpoints = 100;                ///< the health bar shows hitpoints / 100
+    float stepinterval = 0;               ///< seconds between footsteps
+    float nextstep = 0.5f;                ///< game time of the next footstep, s
+    float gravity = 20;                   ///< units/s^2
+    float speed = 4;                      ///< current ground speed, units/s
+    float runspeed = 8;                   ///< ground speed when neither crouched nor shooting, units/s
+    float dampTime = 2;                   ///< damping of the animator's "speed", s
     std::vector<std::shared_ptr<rl::AudioClip>> footSounds;
     std::vector<std::shared_ptr<rl::AudioClip>> Jumpsounds;  ///< element 0 plays on landing
     std::vector<std::shared_ptr<rl::AudioClip>> Hurtsounds;
-    rl::Vec3 forward{0, 0, 1};  ///< horizontal forward of the camera's yaw
-    rl::Vec3 moveDirection;     ///< velocity given to the mover; its y persists between steps
-    rl::Vec3 right;             ///< horizontal right of the camera's yaw
+    rl::Vec3 forward{0, 0, 1};             ///< horizontal forward of the camera's yaw
+    rl::Vec3 moveDirection;                ///< velocity given to the mover; its y persists between steps
+    rl::Vec3 right;                        ///< horizontal right of the camera's yaw
     rl::GameObject* weaponRoot = nullptr;  ///< carries the animator with "grounded", "speed", "jump"
     bool isenabled = true;
     rl::AudioSource* myAudioSource = nullptr;    ///< footsteps
     rl::AudioSource* Hurtsoundsource = nullptr;  ///< hurt and landing
-    bool mb_AutoMove = false;  ///< walk-in mode: the walk animation speeds up on the spot
+    bool mb_AutoMove = false;                    ///< walk-in mode: the walk animation speeds up on the spot
     Virtualjoystick* _Joystickinput = nullptr;
 
     static rl::Ref<playercontroller> Obj;
     bool Finalbulletnow = false;
     bool IsDead = false;
-    rl::GameObject* Lookobj = nullptr;       ///< the point enemies aim at
-    rl::Animator* Playercamanim = nullptr;   ///< "Shake", "Crouchmode", "Normalmode"
+    rl::GameObject* Lookobj = nullptr;      ///< the point enemies aim at
+    rl::Animator* Playercamanim = nullptr;  ///< "Shake", "Crouchmode", "Normalmode"
     rl::Ref<UIcontrol> _UIcontrolref;
-    std::vector<rl::GameObject*> Allguns;    ///< one per gun index
+    std::vector<rl::GameObject*> Allguns;  ///< one per gun index
     rl::GameObject* MapCamera = nullptr;
-    rl::GameObject* Mapset = nullptr;        ///< the player's icon on the mini-map
-    std::vector<int> WeaponDamagevalues;     ///< damage per gun index
-    int Assignweapondamagevalue = 0;         ///< damage of the chosen gun
-    rl::Animator* animator = nullptr;        ///< the weapon root's, fetched every physics step
+    rl::GameObject* Mapset = nullptr;     ///< the player's icon on the mini-map
+    std::vector<int> WeaponDamagevalues;  ///< damage per gun index
+    int Assignweapondamagevalue = 0;      ///< damage of the chosen gun
+    rl::Animator* animator = nullptr;     ///< the weapon root's, fetched every physics step
     rl::Vec3 targetDirection;
     rl::CharacterController* controller = nullptr;
     float hor = 0, ver = 0;

@@ -53,7 +53,10 @@ std::shared_ptr<rl::AnimatorController> buildWeaponRoot() {
     base.addTransition("Idle", "Walk").when(rl::ConditionMode::Greater, "speed", 1).fade(0.25f);
     base.addTransition("Walk", "Idle").when(rl::ConditionMode::Less, "speed", 1).fade(0.25f);
     base.addTransition("Any", "Air").when(rl::ConditionMode::If, "jump").fade(0.1f);
-    base.addTransition("Air", "Idle").when(rl::ConditionMode::IfNot, "jump").when(rl::ConditionMode::If, "grounded").fade(0.15f);
+    base.addTransition("Air", "Idle")
+        .when(rl::ConditionMode::IfNot, "jump")
+        .when(rl::ConditionMode::If, "grounded")
+        .fade(0.15f);
     return c;
 }
 
@@ -106,6 +109,7 @@ std::shared_ptr<rl::AnimatorController> playercontroller::cameraRigController() 
 
 void playercontroller::fillInAnimators() {
     if (weaponRoot)
-        if (auto* a = weaponRoot->getComponent<rl::Animator>(); a && !a->controller()) a->setController(weaponRootController());
+        if (auto* a = weaponRoot->getComponent<rl::Animator>(); a && !a->controller())
+            a->setController(weaponRootController());
     if (Playercamanim && !Playercamanim->controller()) Playercamanim->setController(cameraRigController());
 }

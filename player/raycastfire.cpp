@@ -182,9 +182,21 @@ bool raycastfire::ShowBulletFire(const rl::RaycastHit& _hit) {
     if (!_hit.object) return false;
     const std::string& tag = _hit.object->tag();
     const std::string& nm = _hit.object->name();
-    if (tag.find("_Head") != std::string::npos) { ++mi_HeadShots; return true; }
-    if (nm.find("_Brain") != std::string::npos) { ++mi_BrainShots; return true; }
-    if (nm.find("Heart") != std::string::npos) { ++mi_HeartShots; return true; }
-    if (nm.find("Lungs") != std::string::npos) { ++mi_LungShots; return true; }
+    if (tag.find("_Head") != std::string::npos) {
+        ++mi_HeadShots;
+        return true;
+    }
+    if (nm.find("_Brain") != std::string::npos) {
+        ++mi_BrainShots;
+        return true;
+    }
+    if (nm.find("Heart") != std::string::npos) {
+        ++mi_HeartShots;
+        return true;
+    }
+    if (nm.find("Lungs") != std::string::npos) {
+        ++mi_LungShots;
+        return true;
+    }
     return false;
 }

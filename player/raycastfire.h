@@ -42,8 +42,8 @@ public:
     static rl::Vec3 Finalcharacterpos, Finalcampos, Finalcamrot, Finalbullethitpos;
 
     int projectilecount = 1;
-    float inaccuracy = 0.1f;   ///< written by the gun; the ray goes straight regardless
-    float force = 500, damage = 50, range = 100;  ///< written by the gun, not used by the ray
+    float inaccuracy = 0.1f;                         ///< written by the gun; the ray goes straight regardless
+    float force = 500, damage = 50, range = 100;     ///< written by the gun, not used by the ray
     rl::GameObject* impactnormal = nullptr;          ///< bullet hole template
     rl::GameObject* impactnormalparticle = nullptr;  ///< dust burst template
     rl::GameObject* BloodPart2 = nullptr;            ///< blood burst template

@@ -11,13 +11,13 @@ class weaponSway : public rl::Component {
 public:
     static void bind(rl::ClassBuilder<weaponSway>& b);
 
-    float maxrotate = 15;       ///< degrees, at the hip
+    float maxrotate = 15;  ///< degrees, at the hip
     rl::Transform* myCamera = nullptr;
     rl::Vec3 originalLocalRot;  ///< degrees, taken at start
     bool doaim = false;         ///< written by the rifle every frame
     float speed = 2, smooth = 0.3f;
     float Ytilt = 0, Xtilt = 0, clamp = 15;
-    rl::Vec3 prevRotation;      ///< the camera's Euler angles one frame earlier, degrees
+    rl::Vec3 prevRotation;  ///< the camera's Euler angles one frame earlier, degrees
 
     void start() override;
     void lateUpdate() override;

@@ -78,8 +78,9 @@ void AD_Wrapper::ShowFakeLoading(bool InterShow) {
     buildOverlay();
     if (m_overlay) m_overlay->setActive(true);
     refreshOverlay();
-    if (rl::ads::AdsSystem* s = ads()) s->setBanner(BannerEnabled &&
-                                             rl::device::internetReachability() != rl::device::NetworkReachability::NotReachable);
+    if (rl::ads::AdsSystem* s = ads())
+        s->setBanner(BannerEnabled &&
+                     rl::device::internetReachability() != rl::device::NetworkReachability::NotReachable);
 }
 
 void AD_Wrapper::update() {
@@ -124,8 +125,8 @@ void AD_Wrapper::buildOverlay() {
     auto* dim = back->addComponent<rl::Image>();
     dim->color = {0, 0, 0, 0.85f};  // catches touches: nothing under the overlay is pressed
 
-    rl::GameObject* label = addRectObject(*w, &back->transform(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60},
-                                          {0, 60});
+    rl::GameObject* label =
+        addRectObject(*w, &back->transform(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60}, {0, 60});
     auto* text = label->addComponent<rl::Text>();
     text->setText("LOADING...");
     text->fontSize = 36;
@@ -133,7 +134,8 @@ void AD_Wrapper::buildOverlay() {
     text->alignment = rl::Text::MiddleCenter;
     text->raycastTarget = false;
 
-    rl::GameObject* frame = addRectObject(*w, &back->transform(), "BarFrame", {0.5f, 0.5f}, {0.5f, 0.5f}, {620, 36}, {});
+    rl::GameObject* frame =
+        addRectObject(*w, &back->transform(), "BarFrame", {0.5f, 0.5f}, {0.5f, 0.5f}, {620, 36}, {});
     auto* frameImg = frame->addComponent<rl::Image>();
     frameImg->color = {1, 1, 1, 0.25f};
     frameImg->raycastTarget = false;

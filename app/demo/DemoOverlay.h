@@ -55,6 +55,6 @@ public:
 namespace demo {
 /// Registers DemoOverlay and DemoJoystick (call beside demo::registerClasses).
 void registerOverlayClasses();
-}
+}  // namespace demo
 
 }  // namespace rl

@@ -25,8 +25,8 @@ float smoothstep(float a, float b, float x) {
 struct Hill {
     float x, z, height, radius;
 };
-const Hill kHills[] = {{-75, 65, 26, 38}, {85, 95, 38, 48}, {105, -45, 20, 32}, {-95, -75, 24, 36},
-                       {0, 150, 46, 65},  {-150, 40, 30, 50}, {150, 30, 28, 45}, {40, -130, 22, 45}};
+const Hill kHills[] = {{-75, 65, 26, 38}, {85, 95, 38, 48},   {105, -45, 20, 32}, {-95, -75, 24, 36},
+                       {0, 150, 46, 65},  {-150, 40, 30, 50}, {150, 30, 28, 45},  {40, -130, 22, 45}};
 
 float terrainHeight(float x, float z) {
     float h = 0;
@@ -169,7 +169,7 @@ void DemoWorld::buildTerrain() {
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x)
             h[std::size_t(z) * n + x] = terrainHeight(-kTerrainSize / 2 + x * kTerrainSize / (n - 1),
-                                                       -kTerrainSize / 2 + z * kTerrainSize / (n - 1));
+                                                      -kTerrainSize / 2 + z * kTerrainSize / (n - 1));
     auto t = Mesh::heightmapTerrain(h, n, n, {kTerrainSize, kTerrainSize}, &terrainColor);
     // Patches of lighter and darker grass, so flat ground does not read as one colour.
     for (std::size_t i = 0; i < t->positions.size(); ++i) {
@@ -181,11 +181,14 @@ void DemoWorld::buildTerrain() {
     }
     t->changed();
     // The ground only receives shadows: as a caster it would fill the whole shadow map.
-    GameObject* ground = piece(w, &m_static->transform(), "Terrain", t, g_lit, {-kTerrainSize / 2, 0, -kTerrainSize / 2});
+    GameObject* ground =
+        piece(w, &m_static->transform(), "Terrain", t, g_lit, {-kTerrainSize / 2, 0, -kTerrainSize / 2});
     ground->getComponent<MeshRenderer>()->castShadows = false;
     // Dirt road through the village, and a far ring of ground so the horizon has no edge.
-    for (GameObject* flat : {piece(w, &m_static->transform(), "Road", Mesh::plane({7, 70}, 1, {0.55f, 0.47f, 0.36f, 1}), g_lit, {2, 0.04f, 4}),
-                             piece(w, &m_static->transform(), "Square", Mesh::plane({22, 14}, 1, {0.6f, 0.53f, 0.42f, 1}), g_lit, {2, 0.03f, 8})})
+    for (GameObject* flat : {piece(w, &m_static->transform(), "Road", Mesh::plane({7, 70}, 1, {0.55f, 0.47f, 0.36f, 1}),
+                                   g_lit, {2, 0.04f, 4}),
+                             piece(w, &m_static->transform(), "Square",
+                                   Mesh::plane({22, 14}, 1, {0.6f, 0.53f, 0.42f, 1}), g_lit, {2, 0.03f, 8})})
         flat->getComponent<MeshRenderer>()->castShadows = false;
     Lcg rnd{std::uint32_t(seed) * 2654435761u + 1};
     auto trunk = Mesh::cylinder(0.22f, 2.4f, 6, {0.36f, 0.26f, 0.17f, 1});
@@ -207,7 +210,8 @@ void DemoWorld::buildTerrain() {
     for (int i = 0; i < 25; ++i) {
         float x = -30 + rnd.value() * 60, z = -20 + rnd.value() * 50;
         if (std::fabs(x - 2) < 6) continue;
-        piece(w, &m_static->transform(), "Bush", bush, g_lit, {x, terrainHeight(x, z) + 0.3f, z}, {0, rnd.value() * 360, 0});
+        piece(w, &m_static->transform(), "Bush", bush, g_lit, {x, terrainHeight(x, z) + 0.3f, z},
+              {0, rnd.value() * 360, 0});
     }
 }
 
@@ -234,7 +238,8 @@ void DemoWorld::buildVillage() {
     int index = 0;
     for (const House& hs : houses) {
         float y = terrainHeight(hs.pos.x, hs.pos.z);
-        GameObject* root = piece(w, &m_static->transform(), "House", nullptr, g_lit, {hs.pos.x, y, hs.pos.z}, {0, hs.yaw, 0});
+        GameObject* root =
+            piece(w, &m_static->transform(), "House", nullptr, g_lit, {hs.pos.x, y, hs.pos.z}, {0, hs.yaw, 0});
         Transform* t = &root->transform();
         piece(w, t, "Walls", Mesh::box(hs.size, hs.wall), g_lit, {0, hs.size.y / 2, 0});
         piece(w, t, "Base", Mesh::box({hs.size.x + 0.2f, 0.5f, hs.size.z + 0.2f}, {0.45f, 0.43f, 0.4f, 1}), g_lit,
@@ -282,10 +287,12 @@ void DemoWorld::buildVillage() {
     GameObject* truck = piece(w, &m_static->transform(), "Truck", nullptr, g_lit, {9, 0, 15}, {0, 35, 0});
     Color burnt{0.16f, 0.15f, 0.14f, 1};
     piece(w, &truck->transform(), "Bed", Mesh::box({2.3f, 1.2f, 4}, burnt), g_lit, {0, 1.1f, -0.8f});
-    piece(w, &truck->transform(), "Cab", Mesh::box({2.2f, 1.6f, 1.8f}, {0.22f, 0.24f, 0.2f, 1}), g_lit, {0, 1.3f, 2.2f});
+    piece(w, &truck->transform(), "Cab", Mesh::box({2.2f, 1.6f, 1.8f}, {0.22f, 0.24f, 0.2f, 1}), g_lit,
+          {0, 1.3f, 2.2f});
     auto wheel = Mesh::cylinder(0.5f, 0.35f, 10, {0.08f, 0.08f, 0.08f, 1});
     for (float wz : {-2.0f, 2.2f})
-        for (float wx : {-1.15f, 1.15f}) piece(w, &truck->transform(), "Wheel", wheel, g_lit, {wx, 0.5f, wz}, {0, 0, 90});
+        for (float wx : {-1.15f, 1.15f})
+            piece(w, &truck->transform(), "Wheel", wheel, g_lit, {wx, 0.5f, wz}, {0, 0, 90});
 }
 
 void DemoWorld::buildCover() {
@@ -300,14 +307,16 @@ void DemoWorld::buildCover() {
         float yaw;
         int count;
     };
-    for (const BagWall& bw : {BagWall{{-2, 0, -12}, 0, 7}, BagWall{{6, 0, -10}, -20, 5}, BagWall{{-16, 0, 12}, 80, 6}}) {
+    for (const BagWall& bw :
+         {BagWall{{-2, 0, -12}, 0, 7}, BagWall{{6, 0, -10}, -20, 5}, BagWall{{-16, 0, 12}, 80, 6}}) {
         GameObject* g = piece(w, &m_static->transform(), "Sandbags", nullptr, g_lit, bw.pos, {0, bw.yaw, 0});
         for (int layer = 0; layer < 3; ++layer)
             for (int i = 0; i < bw.count - (layer == 2 ? 1 : 0); ++i)
                 piece(w, &g->transform(), "Bag", bag, g_lit,
                       {(i - bw.count / 2.0f) * 0.85f + (layer % 2) * 0.42f, 0.18f + layer * 0.3f, 0}, {0, 0, 90});
     }
-    const Vec3 crates[] = {{4, 0, -4}, {5.2f, 0, -4.3f}, {4.6f, 1.1f, -4.1f}, {-4, 0, 13}, {17, 0, 8}, {18.1f, 0, 8.4f}};
+    const Vec3 crates[] = {{4, 0, -4},  {5.2f, 0, -4.3f}, {4.6f, 1.1f, -4.1f},
+                           {-4, 0, 13}, {17, 0, 8},       {18.1f, 0, 8.4f}};
     for (Vec3 p : crates) {
         GameObject* g = piece(w, &m_static->transform(), "Crate", crate, g_lit, p + Vec3{0, 0.55f, 0}, {0, p.x * 7, 0});
         piece(w, &g->transform(), "Lid", plank, g_lit, {0, 0.5f, 0});
@@ -319,7 +328,7 @@ void DemoWorld::buildCover() {
 
 namespace {
 struct Pose {
-    Vec3 root;        // position on the ground, yaw in root.y below
+    Vec3 root;  // position on the ground, yaw in root.y below
     float yaw;
     float hipsHeight;
     Vec3 spine, chest, head;
@@ -336,42 +345,138 @@ void DemoWorld::buildSoldiers() {
         gun{0.12f, 0.12f, 0.12f, 1};
     auto hips = offset(Mesh::box({0.36f, 0.22f, 0.24f}, trousers), {0, 0, 0});
     auto spine = offset(Mesh::box({0.33f, 0.26f, 0.21f}, khaki), {0, 0.13f, 0});
-    auto chest = Mesh::merge({{Mesh::box({0.42f, 0.32f, 0.25f}, khaki).get(), Mat4::trs({0, 0.16f, 0}, {}, Vec3::one())},
-                              {Mesh::box({0.44f, 0.12f, 0.27f}, webbing).get(), Mat4::trs({0, 0.1f, 0}, {}, Vec3::one())}});
-    auto head = Mesh::merge({{Mesh::sphere(0.115f, 10, 7, skin).get(), Mat4::trs({0, 0.13f, 0}, {}, Vec3::one())},
-                             {Mesh::sphere(0.145f, 10, 6, helmet).get(), Mat4::trs({0, 0.19f, -0.01f}, {}, {1, 0.72f, 1.05f})}});
+    auto chest =
+        Mesh::merge({{Mesh::box({0.42f, 0.32f, 0.25f}, khaki).get(), Mat4::trs({0, 0.16f, 0}, {}, Vec3::one())},
+                     {Mesh::box({0.44f, 0.12f, 0.27f}, webbing).get(), Mat4::trs({0, 0.1f, 0}, {}, Vec3::one())}});
+    auto head = Mesh::merge(
+        {{Mesh::sphere(0.115f, 10, 7, skin).get(), Mat4::trs({0, 0.13f, 0}, {}, Vec3::one())},
+         {Mesh::sphere(0.145f, 10, 6, helmet).get(), Mat4::trs({0, 0.19f, -0.01f}, {}, {1, 0.72f, 1.05f})}});
     auto upperArm = offset(Mesh::capsule(0.065f, 0.34f, 8, khaki), {0, -0.15f, 0});
-    auto lowerArm = Mesh::merge({{Mesh::capsule(0.055f, 0.3f, 8, khaki).get(), Mat4::trs({0, -0.14f, 0}, {}, Vec3::one())},
-                                 {Mesh::sphere(0.06f, 8, 5, skin).get(), Mat4::trs({0, -0.31f, 0}, {}, Vec3::one())}});
+    auto lowerArm =
+        Mesh::merge({{Mesh::capsule(0.055f, 0.3f, 8, khaki).get(), Mat4::trs({0, -0.14f, 0}, {}, Vec3::one())},
+                     {Mesh::sphere(0.06f, 8, 5, skin).get(), Mat4::trs({0, -0.31f, 0}, {}, Vec3::one())}});
     auto upperLeg = offset(Mesh::capsule(0.085f, 0.48f, 8, trousers), {0, -0.22f, 0});
-    auto lowerLeg = Mesh::merge({{Mesh::capsule(0.07f, 0.46f, 8, trousers).get(), Mat4::trs({0, -0.21f, 0}, {}, Vec3::one())},
-                                 {Mesh::box({0.13f, 0.1f, 0.26f}, boots).get(), Mat4::trs({0, -0.45f, 0.05f}, {}, Vec3::one())}});
-    auto rifle = Mesh::merge({{Mesh::box({0.05f, 0.09f, 0.75f}, gun).get(), Mat4::trs({0, 0, 0.25f}, {}, Vec3::one())},
-                              {Mesh::box({0.04f, 0.16f, 0.06f}, gun).get(), Mat4::trs({0, -0.1f, 0.12f}, {}, Vec3::one())},
-                              {Mesh::box({0.06f, 0.12f, 0.22f}, {0.33f, 0.22f, 0.13f, 1}).get(),
-                               Mat4::trs({0, -0.02f, -0.2f}, {}, Vec3::one())}});
+    auto lowerLeg =
+        Mesh::merge({{Mesh::capsule(0.07f, 0.46f, 8, trousers).get(), Mat4::trs({0, -0.21f, 0}, {}, Vec3::one())},
+                     {Mesh::box({0.13f, 0.1f, 0.26f}, boots).get(), Mat4::trs({0, -0.45f, 0.05f}, {}, Vec3::one())}});
+    auto rifle =
+        Mesh::merge({{Mesh::box({0.05f, 0.09f, 0.75f}, gun).get(), Mat4::trs({0, 0, 0.25f}, {}, Vec3::one())},
+                     {Mesh::box({0.04f, 0.16f, 0.06f}, gun).get(), Mat4::trs({0, -0.1f, 0.12f}, {}, Vec3::one())},
+                     {Mesh::box({0.06f, 0.12f, 0.22f}, {0.33f, 0.22f, 0.13f, 1}).get(),
+                      Mat4::trs({0, -0.02f, -0.2f}, {}, Vec3::one())}});
 
     const Pose poses[] = {
         // Rifleman aiming toward the camera's side of the field.
-        {{-1, 0, -13.2f}, 200, 0.98f, {0, 0, 0}, {0, 0, 0}, {5, 10, 0}, {-75, 40, 0}, {-20, 0, 0}, {-85, -5, 0}, {-5, 0, 0},
-         {0, 0, 2}, {0, 0, 0}, {-10, 0, -3}, {12, 0, 0}, true},
+        {{-1, 0, -13.2f},
+         200,
+         0.98f,
+         {0, 0, 0},
+         {0, 0, 0},
+         {5, 10, 0},
+         {-75, 40, 0},
+         {-20, 0, 0},
+         {-85, -5, 0},
+         {-5, 0, 0},
+         {0, 0, 2},
+         {0, 0, 0},
+         {-10, 0, -3},
+         {12, 0, 0},
+         true},
         // Standing at ease.
-        {{-3, 0, 4}, 160, 1.0f, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 8}, {-10, 0, 0}, {0, 0, -8}, {-10, 0, 0},
-         {0, 0, 2}, {0, 0, 0}, {0, 0, -2}, {0, 0, 0}, false},
+        {{-3, 0, 4},
+         160,
+         1.0f,
+         {0, 0, 0},
+         {0, 0, 0},
+         {0, 0, 0},
+         {0, 0, 8},
+         {-10, 0, 0},
+         {0, 0, -8},
+         {-10, 0, 0},
+         {0, 0, 2},
+         {0, 0, 0},
+         {0, 0, -2},
+         {0, 0, 0},
+         false},
         // Walking along the road.
-        {{3, 0, 16}, 190, 0.98f, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}, {25, 0, 6}, {-20, 0, 0}, {-25, 0, -6}, {-30, 0, 0},
-         {-28, 0, 0}, {20, 0, 0}, {22, 0, 0}, {35, 0, 0}, false},
+        {{3, 0, 16},
+         190,
+         0.98f,
+         {4, 0, 0},
+         {0, 0, 0},
+         {0, 0, 0},
+         {25, 0, 6},
+         {-20, 0, 0},
+         {-25, 0, -6},
+         {-30, 0, 0},
+         {-28, 0, 0},
+         {20, 0, 0},
+         {22, 0, 0},
+         {35, 0, 0},
+         false},
         // Kneeling behind the crates, rifle raised.
-        {{5.5f, 0, -2.6f}, 215, 0.55f, {10, 0, 0}, {0, 0, 0}, {-5, 0, 0}, {-70, 35, 0}, {-25, 0, 0}, {-80, -5, 0},
-         {-5, 0, 0}, {-85, 0, 4}, {85, 0, 0}, {0, 0, -4}, {88, 0, 0}, true},
+        {{5.5f, 0, -2.6f},
+         215,
+         0.55f,
+         {10, 0, 0},
+         {0, 0, 0},
+         {-5, 0, 0},
+         {-70, 35, 0},
+         {-25, 0, 0},
+         {-80, -5, 0},
+         {-5, 0, 0},
+         {-85, 0, 4},
+         {85, 0, 0},
+         {0, 0, -4},
+         {88, 0, 0},
+         true},
         // A pair near the viewer, watching the village.
-        {{-11.5f, 0, -17}, 35, 0.55f, {10, 0, 0}, {0, 0, 0}, {-5, 0, 0}, {-70, 35, 0}, {-25, 0, 0}, {-80, -5, 0},
-         {-5, 0, 0}, {-85, 0, 4}, {85, 0, 0}, {0, 0, -4}, {88, 0, 0}, true},
-        {{-13.5f, 0, -19}, 20, 1.0f, {0, 0, 0}, {0, 0, 0}, {10, -20, 0}, {-30, 0, 12}, {-60, 0, 0}, {-20, 0, -10},
-         {-70, 0, 0}, {-8, 0, 2}, {10, 0, 0}, {6, 0, -2}, {4, 0, 0}, false},
+        {{-11.5f, 0, -17},
+         35,
+         0.55f,
+         {10, 0, 0},
+         {0, 0, 0},
+         {-5, 0, 0},
+         {-70, 35, 0},
+         {-25, 0, 0},
+         {-80, -5, 0},
+         {-5, 0, 0},
+         {-85, 0, 4},
+         {85, 0, 0},
+         {0, 0, -4},
+         {88, 0, 0},
+         true},
+        {{-13.5f, 0, -19},
+         20,
+         1.0f,
+         {0, 0, 0},
+         {0, 0, 0},
+         {10, -20, 0},
+         {-30, 0, 12},
+         {-60, 0, 0},
+         {-20, 0, -10},
+         {-70, 0, 0},
+         {-8, 0, 2},
+         {10, 0, 0},
+         {6, 0, -2},
+         {4, 0, 0},
+         false},
         // Crouched by the sandbags, looking over them.
-        {{-16.8f, 0, 12.5f}, 260, 0.7f, {25, 0, 0}, {5, 0, 0}, {-20, 0, 0}, {-60, 30, 0}, {-40, 0, 0}, {-65, -10, 0},
-         {-30, 0, 0}, {-70, 0, 6}, {100, 0, 0}, {-50, 0, -6}, {80, 0, 0}, true},
+        {{-16.8f, 0, 12.5f},
+         260,
+         0.7f,
+         {25, 0, 0},
+         {5, 0, 0},
+         {-20, 0, 0},
+         {-60, 30, 0},
+         {-40, 0, 0},
+         {-65, -10, 0},
+         {-30, 0, 0},
+         {-70, 0, 6},
+         {100, 0, 0},
+         {-50, 0, -6},
+         {80, 0, 0},
+         true},
     };
     int n = 0;
     for (const Pose& p : poses) {

@@ -1,7 +1,6 @@
 // Ray casts through the engine against bare Bullet on the same world, and
 // physics steps with ragdolls.
 #include <benchmark/benchmark.h>
-#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocCounter.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
@@ -24,7 +24,8 @@ using rlbench::g_allocs;
 namespace {
 
 void reportAllocs(benchmark::State& state, long before) {
-    state.counters["allocs/iter"] = double(g_allocs.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["allocs/iter"] =
+        double(g_allocs.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 
 struct Ray {
@@ -133,10 +134,10 @@ struct Part {
     Vec3 size;
 };
 constexpr Part kParts[10] = {
-    {"hips", -1, {0, 1.0f, 0}, {0.35f, 0.2f, 0.25f}},   {"spine", 0, {0, 0.3f, 0}, {0.35f, 0.4f, 0.25f}},
-    {"head", 1, {0, 0.4f, 0}, {0.22f, 0.25f, 0.22f}},   {"armL", 1, {-0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.1f}},
-    {"foreL", 3, {-0.3f, 0, 0}, {0.3f, 0.09f, 0.09f}},  {"armR", 1, {0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.1f}},
-    {"foreR", 5, {0.3f, 0, 0}, {0.3f, 0.09f, 0.09f}},   {"thighL", 0, {-0.12f, -0.3f, 0}, {0.14f, 0.4f, 0.14f}},
+    {"hips", -1, {0, 1.0f, 0}, {0.35f, 0.2f, 0.25f}},       {"spine", 0, {0, 0.3f, 0}, {0.35f, 0.4f, 0.25f}},
+    {"head", 1, {0, 0.4f, 0}, {0.22f, 0.25f, 0.22f}},       {"armL", 1, {-0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.1f}},
+    {"foreL", 3, {-0.3f, 0, 0}, {0.3f, 0.09f, 0.09f}},      {"armR", 1, {0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.1f}},
+    {"foreR", 5, {0.3f, 0, 0}, {0.3f, 0.09f, 0.09f}},       {"thighL", 0, {-0.12f, -0.3f, 0}, {0.14f, 0.4f, 0.14f}},
     {"thighR", 0, {0.12f, -0.3f, 0}, {0.14f, 0.4f, 0.14f}}, {"shinL", 7, {0, -0.4f, 0}, {0.12f, 0.4f, 0.12f}},
 };
 
@@ -158,8 +159,10 @@ struct RagdollScene {
                 Transform* parent = p.parent >= 0 ? &parts[p.parent]->transform() : nullptr;
                 GameObject* o = world.createObject(p.name, parent);
                 o->setLayer(10);
-                if (parent) o->transform().setLocalPosition(p.offset);
-                else o->transform().setPosition(Vec3{float(r) * 3 - 6, 0, 0} + p.offset + Vec3{0, 1, 0});
+                if (parent)
+                    o->transform().setLocalPosition(p.offset);
+                else
+                    o->transform().setPosition(Vec3{float(r) * 3 - 6, 0, 0} + p.offset + Vec3{0, 1, 0});
                 auto* rb = o->addComponent<Rigidbody>();
                 rb->setIsKinematic(true);
                 o->addComponent<BoxCollider>()->setSize(p.size);
@@ -285,7 +288,8 @@ void BM_PooledBodySwitchOffOn(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) cycle();  // warm the lists and Bullet's pools
     long a0 = g_allocs.load();
     for (auto _ : state) cycle();
-    state.counters["allocs/cycle"] = double(g_allocs.load() - a0) / double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["allocs/cycle"] =
+        double(g_allocs.load() - a0) / double(std::max<std::int64_t>(1, state.iterations()));
     state.counters["bodies"] = double(phys->bodyCount());
 }
 BENCHMARK(BM_PooledBodySwitchOffOn)->Iterations(1000)->Unit(benchmark::kMicrosecond);

@@ -3,12 +3,12 @@
 // joystick on the HUD. Reports the cost per frame and heap allocations per frame
 // (counted through a replaced global operator new).
 #include <benchmark/benchmark.h>
-#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocCounter.h"
 #include "game/GameClasses.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"

@@ -76,7 +76,13 @@ void BM_WorldToScreenPoint(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_DemoFrameLlvmpipe)->ArgName("shadows")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DemoFrameLlvmpipe)
+    ->ArgName("shadows")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 BENCHMARK(BM_DemoFrameHeadless)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessRenderStep);
 BENCHMARK(BM_WorldToScreenPoint);

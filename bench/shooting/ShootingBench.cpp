@@ -2,12 +2,12 @@
 // same world, and a steady pooled fight with its heap allocations counted by a
 // replaced global operator new.
 #include <benchmark/benchmark.h>
-#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocCounter.h"
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
 #include "enemies/Hitvocabulary.h"

@@ -1,13 +1,13 @@
 // A mission HUD's worth of UI (about 60 elements, a dozen labels): what building
 // its geometry, hit-testing a touch and a full frame of the event system cost.
 #include <benchmark/benchmark.h>
-#include "bench/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/AllocCounter.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 

@@ -9,10 +9,14 @@ namespace rl::ads {
 
 const char* formatName(Format f) {
     switch (f) {
-        case Format::Interstitial: return "interstitial";
-        case Format::Rewarded: return "rewarded";
-        case Format::AppOpen: return "app-open";
-        case Format::Banner: return "banner";
+        case Format::Interstitial:
+            return "interstitial";
+        case Format::Rewarded:
+            return "rewarded";
+        case Format::AppOpen:
+            return "app-open";
+        case Format::Banner:
+            return "banner";
     }
     return "?";
 }
@@ -87,7 +91,7 @@ bool AdsSystem::show(Format f, std::function<void()> onReward, std::function<voi
     m_view.format = f;
     m_view.headline = c.headline;
     m_view.body = c.body;
-    m_view.duration = f == Format::Rewarded ? m_timing.rewardedSeconds
+    m_view.duration = f == Format::Rewarded  ? m_timing.rewardedSeconds
                       : f == Format::AppOpen ? m_timing.appOpenSeconds
                                              : m_timing.interstitialSeconds;
     // A rewarded video can be left at any time (forfeiting the reward); the others
@@ -135,7 +139,8 @@ void AdsSystem::beginFrame() {
         return;
     }
     m_view.elapsed += dt;
-    if (m_view.format == Format::Interstitial && m_view.elapsed >= m_timing.interstitialCloseAfter) m_view.closable = true;
+    if (m_view.format == Format::Interstitial && m_view.elapsed >= m_timing.interstitialCloseAfter)
+        m_view.closable = true;
     if (m_view.format == Format::AppOpen && m_view.elapsed >= m_timing.appOpenCloseAfter) m_view.closable = true;
     if (m_view.elapsed >= m_view.duration) {
         m_view.elapsed = m_view.duration;

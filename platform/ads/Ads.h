@@ -27,10 +27,10 @@ const char* formatName(Format f);
 
 /// Timing of the house adverts, seconds of real time.
 struct Timing {
-    float fillSeconds = 0.5f;          ///< request → ready
-    float interstitialSeconds = 5.0f;  ///< shown this long, then it closes itself
+    float fillSeconds = 0.5f;             ///< request → ready
+    float interstitialSeconds = 5.0f;     ///< shown this long, then it closes itself
     float interstitialCloseAfter = 2.0f;  ///< the close button appears after this
-    float rewardedSeconds = 5.0f;      ///< the video's length; the reward needs all of it
+    float rewardedSeconds = 5.0f;         ///< the video's length; the reward needs all of it
     float appOpenSeconds = 4.0f;
     float appOpenCloseAfter = 1.0f;
 };
@@ -38,10 +38,10 @@ struct Timing {
 /// What a full-screen advert shows this frame.
 struct AdView {
     Format format = Format::Interstitial;
-    float elapsed = 0;       ///< seconds shown so far (real time)
-    float duration = 0;      ///< seconds until it ends by itself
-    bool closable = false;   ///< the close button is up
-    std::string headline;    ///< house advert copy
+    float elapsed = 0;      ///< seconds shown so far (real time)
+    float duration = 0;     ///< seconds until it ends by itself
+    bool closable = false;  ///< the close button is up
+    std::string headline;   ///< house advert copy
     std::string body;
     int secondsLeft() const;
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/ads/Ads.h"
 #include "platform/core/Registry.h"
@@ -135,8 +135,8 @@ private:
         Transform* pt = &page->transform();
         addImage(w, pt, "Stripe", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 30}, {0.75f, 0.42f, 0.12f, 1}, false);
         m_kind = addText(w, pt, "Kind", {0.5f, 1}, {0.5f, 1}, {600, 40}, {0, -40}, 22, true, {1, 1, 1, 0.6f});
-        m_headline = addText(w, pt, "Headline", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 110}, {0, 70}, 72, true,
-                             Color::white());
+        m_headline =
+            addText(w, pt, "Headline", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 110}, {0, 70}, 72, true, Color::white());
         m_body = addText(w, pt, "Body", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 60}, {0, -20}, 30, false, Color::white());
         m_hint = addText(w, pt, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 50}, {0, 80}, 24, false, {1, 1, 1, 0.8f});
 

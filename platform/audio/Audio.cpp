@@ -226,7 +226,9 @@ void AudioSource::bind(ClassBuilder<AudioSource>& b) {
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
         .field("rolloff", &AudioSource::rolloff);
-    b.method<&AudioSource::play>("Play").method<&AudioSource::stop>("Stop").method<&AudioSource::pause>("Pause")
+    b.method<&AudioSource::play>("Play")
+        .method<&AudioSource::stop>("Stop")
+        .method<&AudioSource::pause>("Pause")
         .method<&AudioSource::unPause>("UnPause");
 }
 
@@ -326,15 +328,16 @@ float AudioListener::volume() { return g_listenerVolume; }
 
 namespace audio {
 void registerLoaders() {
-    assets::registerLoader(typeid(AudioClip), [](const std::string& resolved, const std::string&) -> std::shared_ptr<Asset> {
-        return AudioClip::loadWav(resolved);
-    });
+    assets::registerLoader(typeid(AudioClip),
+                           [](const std::string& resolved, const std::string&) -> std::shared_ptr<Asset> {
+                               return AudioClip::loadWav(resolved);
+                           });
 }
 
 AudioSystem* install(World& world, const EngineConfig& config) {
     registerLoaders();
-    auto* s = world.addSystem(std::make_unique<AudioSystem>(config.headless ? AudioSystem::Kind::Silent
-                                                                           : AudioSystem::Kind::Device));
+    auto* s = world.addSystem(
+        std::make_unique<AudioSystem>(config.headless ? AudioSystem::Kind::Silent : AudioSystem::Kind::Device));
     logInfo("audio: ", s->backendName());
     return s;
 }

@@ -101,9 +101,9 @@ private:
     AudioSystem* sys() const;
     // Playback state belongs to this instance: a copy (instantiate) starts silent.
     struct State {
-        int voice = -1;         // the clip's voice in the system, -1 = none
+        int voice = -1;  // the clip's voice in the system, -1 = none
         bool paused = false;
-        float startTime = 0;    // seconds: where the next play() starts
+        float startTime = 0;  // seconds: where the next play() starts
         State() = default;
         State(const State&) {}
         State& operator=(const State&) { return *this; }
@@ -127,10 +127,10 @@ public:
 
 /// What a source started, for tests.
 struct PlayRecord {
-    std::string clip;      ///< the clip's asset path (or the name given to fromSamples)
-    std::string object;    ///< name of the source's object
+    std::string clip;    ///< the clip's asset path (or the name given to fromSamples)
+    std::string object;  ///< name of the source's object
     float pitch = 1;
-    float volume = 1;      ///< source volume x one-shot scale, before mute and listener volume
+    float volume = 1;  ///< source volume x one-shot scale, before mute and listener volume
     bool oneShot = false;
     bool loop = false;
     bool muted = false;

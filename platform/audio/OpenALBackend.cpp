@@ -27,19 +27,27 @@ public:
 
     bool openLoopback() {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-        auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto openFn =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         m_render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openFn || !m_render) return false;
         m_device = openFn(nullptr);
         if (!m_device) return false;
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                ALC_FREQUENCY, kMixRate, 0};
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_SHORT_SOFT,
+                                ALC_FREQUENCY,
+                                kMixRate,
+                                0};
         m_context = alcCreateContext(m_device, attrs);
         m_loopback = true;
         return finishOpen();
     }
 
-    AudioSystem::Kind kind() const override { return m_loopback ? AudioSystem::Kind::Loopback : AudioSystem::Kind::Device; }
+    AudioSystem::Kind kind() const override {
+        return m_loopback ? AudioSystem::Kind::Loopback : AudioSystem::Kind::Device;
+    }
     const char* name() const override { return m_loopback ? "openal-loopback" : "openal-device"; }
 
     bool start(int slot, const std::shared_ptr<AudioClip>& clip, bool loop, float startTime) override {
@@ -64,8 +72,10 @@ public:
     }
     void pause(int slot, bool p) override {
         current();
-        if (p) alSourcePause(m_src[slot]);
-        else if (state(slot) == AL_PAUSED) alSourcePlay(m_src[slot]);
+        if (p)
+            alSourcePause(m_src[slot]);
+        else if (state(slot) == AL_PAUSED)
+            alSourcePlay(m_src[slot]);
     }
     bool alive(int slot) const override {
         ALint st = state(slot);
@@ -90,8 +100,10 @@ public:
         alSourcef(s, AL_PITCH, clamp(pitch, 0.01f, 4.0f));
         alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         // Engine axes are left-handed (+Z ahead), OpenAL's right-handed (-Z ahead).
-        if (spatial) alSource3f(s, AL_POSITION, p.x, p.y, -p.z);
-        else alSource3f(s, AL_POSITION, 0, 0, 0);
+        if (spatial)
+            alSource3f(s, AL_POSITION, p.x, p.y, -p.z);
+        else
+            alSource3f(s, AL_POSITION, 0, 0, 0);
     }
     void setListenerGain(float g) override {
         current();

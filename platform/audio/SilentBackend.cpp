@@ -36,8 +36,10 @@ public:
             if (!v.alive || v.paused) continue;
             v.time += dt * v.pitch;
             if (v.time >= v.length) {
-                if (v.loop && v.length > 0) v.time = std::fmod(v.time, v.length);
-                else v.alive = false;
+                if (v.loop && v.length > 0)
+                    v.time = std::fmod(v.time, v.length);
+                else
+                    v.alive = false;
             }
         }
     }

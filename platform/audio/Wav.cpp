@@ -55,7 +55,10 @@ std::shared_ptr<AudioClip> AudioClip::fromWavBytes(const std::uint8_t* d, std::s
         std::size_t len = rd32(ch + 4);
         std::size_t avail = size - pos - 8;
         if (std::memcmp(ch, "fmt ", 4) == 0) {
-            if (len < 16 || len > avail) { err = "broken fmt chunk"; return nullptr; }
+            if (len < 16 || len > avail) {
+                err = "broken fmt chunk";
+                return nullptr;
+            }
             format = rd16(ch + 8);
             channels = rd16(ch + 10);
             rate = rd32(ch + 12);
@@ -68,10 +71,22 @@ std::shared_ptr<AudioClip> AudioClip::fromWavBytes(const std::uint8_t* d, std::s
         if (len > avail) break;
         pos += 8 + len + (len & 1);
     }
-    if (format < 0) { err = "no fmt chunk"; return nullptr; }
-    if (!data) { err = "no data chunk"; return nullptr; }
-    if (channels < 1 || channels > 2) { err = "only mono and stereo are supported, not " + std::to_string(channels) + " channels"; return nullptr; }
-    if (rate < 8000 || rate > 192000) { err = "unsupported sample rate " + std::to_string(rate); return nullptr; }
+    if (format < 0) {
+        err = "no fmt chunk";
+        return nullptr;
+    }
+    if (!data) {
+        err = "no data chunk";
+        return nullptr;
+    }
+    if (channels < 1 || channels > 2) {
+        err = "only mono and stereo are supported, not " + std::to_string(channels) + " channels";
+        return nullptr;
+    }
+    if (rate < 8000 || rate > 192000) {
+        err = "unsupported sample rate " + std::to_string(rate);
+        return nullptr;
+    }
     const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24);
     const bool flt = format == 3 && bits == 32;
     if (!pcm && !flt) {

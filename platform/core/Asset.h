@@ -40,10 +40,12 @@ std::shared_ptr<Asset> load(std::type_index type, const std::string& path);
 void put(std::type_index type, const std::string& path, std::shared_ptr<Asset> a);
 void clearCache();
 
-template <class T> std::shared_ptr<T> load(const std::string& path) {
+template <class T>
+std::shared_ptr<T> load(const std::string& path) {
     return std::static_pointer_cast<T>(load(typeid(T), path));
 }
-template <class T> void put(const std::string& path, std::shared_ptr<T> a) {
+template <class T>
+void put(const std::string& path, std::shared_ptr<T> a) {
     a->setPath(path);
     put(typeid(T), path, std::static_pointer_cast<Asset>(std::move(a)));
 }

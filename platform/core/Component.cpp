@@ -45,8 +45,8 @@ RoutineHandle Component::startRoutine(std::string_view method) {
     const ClassInfo* info = classInfo();
     const MethodInfo* m = info ? info->findMethod(findName(method)) : nullptr;
     if (!m || !m->isRoutine) {
-        logError("startRoutine \"", method, "\" on \"", gameObject()->name(), "\": class ",
-                 info ? info->name : "?", " has no routine of that name");
+        logError("startRoutine \"", method, "\" on \"", gameObject()->name(), "\": class ", info ? info->name : "?",
+                 " has no routine of that name");
         return {};
     }
     if (m->param != Arg::Kind::None) {

@@ -65,11 +65,18 @@ public:
     /// Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const { return m_enabled && m_owner && m_owner->activeInHierarchy(); }
 
-    template <class T> T* getComponent() const { return m_owner->getComponent<T>(); }
-    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* getComponent() const {
+        return m_owner->getComponent<T>();
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
         return m_owner->getComponentInChildren<T>(includeInactive);
     }
-    template <class T> T* getComponentInParent() const { return m_owner->getComponentInParent<T>(); }
+    template <class T>
+    T* getComponentInParent() const {
+        return m_owner->getComponentInParent<T>();
+    }
 
     // Timed calls by name, in seconds of game time (they stand still while paused).
     // A timed call runs whatever the component's active state, until the component

@@ -13,9 +13,12 @@ int g_nextListener = 1;
 
 const char* prefix(LogLevel l) {
     switch (l) {
-        case LogLevel::Log: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Log:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -39,7 +42,9 @@ void setLogFile(const std::string& path) {
 void setLogQuiet(bool quiet) { g_quiet = quiet; }
 
 LogCapture::LogCapture() { g_captures.push_back(this); }
-LogCapture::~LogCapture() { g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end()); }
+LogCapture::~LogCapture() {
+    g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end());
+}
 
 int LogCapture::count(std::string_view needle) const {
     return int(std::count_if(m_entries.begin(), m_entries.end(),

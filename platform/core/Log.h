@@ -25,9 +25,18 @@ std::string cat(const A&... a) {
     return s.str();
 }
 
-template <class... A> void logInfo(const A&... a) { logLine(LogLevel::Log, cat(a...)); }
-template <class... A> void logWarning(const A&... a) { logLine(LogLevel::Warning, cat(a...)); }
-template <class... A> void logError(const A&... a) { logLine(LogLevel::Error, cat(a...)); }
+template <class... A>
+void logInfo(const A&... a) {
+    logLine(LogLevel::Log, cat(a...));
+}
+template <class... A>
+void logWarning(const A&... a) {
+    logLine(LogLevel::Warning, cat(a...));
+}
+template <class... A>
+void logError(const A&... a) {
+    logLine(LogLevel::Error, cat(a...));
+}
 
 struct LogEntry {
     LogLevel level;

@@ -61,23 +61,46 @@ void Transform::updateWorld() const {
     m_dirty = false;
 }
 
-void Transform::setLocalPosition(Vec3 p) { m_localPos = p; markDirty(); }
-void Transform::setLocalRotation(Quat q) { m_localRot = q.normalized(); markDirty(); }
-void Transform::setLocalScale(Vec3 s) { m_localScale = s; markDirty(); }
+void Transform::setLocalPosition(Vec3 p) {
+    m_localPos = p;
+    markDirty();
+}
+void Transform::setLocalRotation(Quat q) {
+    m_localRot = q.normalized();
+    markDirty();
+}
+void Transform::setLocalScale(Vec3 s) {
+    m_localScale = s;
+    markDirty();
+}
 
-Vec3 Transform::position() const { updateWorld(); return m_worldPos; }
-Quat Transform::rotation() const { updateWorld(); return m_worldRot; }
-Vec3 Transform::lossyScale() const { updateWorld(); return m_worldScale; }
+Vec3 Transform::position() const {
+    updateWorld();
+    return m_worldPos;
+}
+Quat Transform::rotation() const {
+    updateWorld();
+    return m_worldRot;
+}
+Vec3 Transform::lossyScale() const {
+    updateWorld();
+    return m_worldScale;
+}
 
 void Transform::setPosition(Vec3 p) { setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p); }
 void Transform::setRotation(Quat q) { setLocalRotation(m_parent ? m_parent->rotation().inverse() * q : q); }
-void Transform::setPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+    setPosition(p);
+    setRotation(q);
+}
 
 void Transform::translate(Vec3 d, bool local) { setPosition(position() + (local ? rotation() * d : d)); }
 
 void Transform::rotate(Vec3 e, bool local) {
-    if (local) setLocalRotation(m_localRot * fromEuler(e));
-    else setRotation(fromEuler(e) * rotation());
+    if (local)
+        setLocalRotation(m_localRot * fromEuler(e));
+    else
+        setRotation(fromEuler(e) * rotation());
 }
 
 void Transform::rotateAround(Vec3 point, Vec3 axis, float angleDeg) {
@@ -254,8 +277,10 @@ int GameObject::sendMessage(NameId method, const Arg& arg) {
         const MethodInfo* m = info ? info->findMethod(method) : nullptr;
         if (!m) continue;
         ++n;
-        if (!m->isRoutine && (m->param == arg.kind || m->param == Arg::Kind::None)) m->call(*m, c, arg);
-        else registry::callResolved(c, m, arg);
+        if (!m->isRoutine && (m->param == arg.kind || m->param == Arg::Kind::None))
+            m->call(*m, c, arg);
+        else
+            registry::callResolved(c, m, arg);
     }
     return n;
 }

@@ -133,38 +133,43 @@ public:
 
     /// Adds a component of a registered class; nullptr (and an error line) when unknown.
     Component* addComponent(std::string_view className);
-    template <class T> T* addComponent() {
+    template <class T>
+    T* addComponent() {
         return static_cast<T*>(addComponentInternal(std::make_unique<T>()));
     }
     Component* addComponentInternal(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
-    template <class T> T* getComponent() const {
+    template <class T>
+    T* getComponent() const {
         for (auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T> void getComponents(std::vector<T*>& out) const {
+    template <class T>
+    void getComponents(std::vector<T*>& out) const {
         for (auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     Component* getComponent(const ClassInfo* cls) const;
     /// Searches this object, then its descendants depth-first.
-    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy) return nullptr;
         if (T* t = getComponent<T>()) return t;
         for (Transform* c : m_transform.m_children)
             if (T* t = c->gameObject()->getComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy) return;
         getComponents<T>(out);
-        for (Transform* c : m_transform.m_children)
-            c->gameObject()->getComponentsInChildren<T>(out, includeInactive);
+        for (Transform* c : m_transform.m_children) c->gameObject()->getComponentsInChildren<T>(out, includeInactive);
     }
     /// Searches this object, then its ancestors.
-    template <class T> T* getComponentInParent() const {
+    template <class T>
+    T* getComponentInParent() const {
         for (const GameObject* o = this; o; o = o->m_transform.m_parent ? o->m_transform.m_parent->m_owner : nullptr)
             if (T* t = o->getComponent<T>()) return t;
         return nullptr;

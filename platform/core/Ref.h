@@ -37,7 +37,10 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
-    Ref& operator=(T* p) { reset(p); return *this; }
+    Ref& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
     void reset(T* p = nullptr) {
         m_ptr = p;
         m_handle = p ? p->handle() : Handle{};

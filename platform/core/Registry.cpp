@@ -9,61 +9,101 @@ namespace rl {
 
 const char* argKindName(Arg::Kind k) {
     switch (k) {
-        case Arg::Kind::None: return "nothing";
-        case Arg::Kind::Int: return "int";
-        case Arg::Kind::Float: return "float";
-        case Arg::Kind::Bool: return "bool";
-        case Arg::Kind::String: return "string";
-        case Arg::Kind::Object: return "object";
+        case Arg::Kind::None:
+            return "nothing";
+        case Arg::Kind::Int:
+            return "int";
+        case Arg::Kind::Float:
+            return "float";
+        case Arg::Kind::Bool:
+            return "bool";
+        case Arg::Kind::String:
+            return "string";
+        case Arg::Kind::Object:
+            return "object";
     }
     return "?";
 }
 
 Arg Arg::fromValue(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Bool: return Arg(v.asBool());
+        case Value::Type::Bool:
+            return Arg(v.asBool());
         case Value::Type::Number: {
             double d = 0;
             v.get(d);
             if (d == double(int(d))) return Arg(int(d));
             return Arg(float(d));
         }
-        case Value::Type::String: return Arg(v.asString());
-        default: return Arg();
+        case Value::Type::String:
+            return Arg(v.asString());
+        default:
+            return Arg();
     }
 }
 
 std::string Arg::describe() const {
     std::ostringstream s;
     switch (kind) {
-        case Kind::None: s << "nothing"; break;
-        case Kind::Int: s << "int " << i; break;
-        case Kind::Float: s << "float " << f; break;
-        case Kind::Bool: s << "bool " << (b ? "true" : "false"); break;
-        case Kind::String: s << "string \"" << this->s << '"'; break;
-        case Kind::Object: s << "object " << (o ? o->name() : "null"); break;
+        case Kind::None:
+            s << "nothing";
+            break;
+        case Kind::Int:
+            s << "int " << i;
+            break;
+        case Kind::Float:
+            s << "float " << f;
+            break;
+        case Kind::Bool:
+            s << "bool " << (b ? "true" : "false");
+            break;
+        case Kind::String:
+            s << "string \"" << this->s << '"';
+            break;
+        case Kind::Object:
+            s << "object " << (o ? o->name() : "null");
+            break;
     }
     return s.str();
 }
 
 namespace detail {
 bool convertArg(const Arg& a, Arg::Kind want, Arg& out) {
-    if (a.kind == want) { out = a; return true; }
+    if (a.kind == want) {
+        out = a;
+        return true;
+    }
     switch (want) {
         case Arg::Kind::Int:
-            if (a.kind == Arg::Kind::Float) { out = Arg(int(a.f)); return true; }
-            if (a.kind == Arg::Kind::Bool) { out = Arg(a.b ? 1 : 0); return true; }
+            if (a.kind == Arg::Kind::Float) {
+                out = Arg(int(a.f));
+                return true;
+            }
+            if (a.kind == Arg::Kind::Bool) {
+                out = Arg(a.b ? 1 : 0);
+                return true;
+            }
             return false;
         case Arg::Kind::Float:
-            if (a.kind == Arg::Kind::Int) { out = Arg(float(a.i)); return true; }
+            if (a.kind == Arg::Kind::Int) {
+                out = Arg(float(a.i));
+                return true;
+            }
             return false;
         case Arg::Kind::Bool:
-            if (a.kind == Arg::Kind::Int) { out = Arg(a.i != 0); return true; }
+            if (a.kind == Arg::Kind::Int) {
+                out = Arg(a.i != 0);
+                return true;
+            }
             return false;
         case Arg::Kind::Object:
-            if (a.kind == Arg::Kind::None) { out = Arg(static_cast<GameObject*>(nullptr)); return true; }
+            if (a.kind == Arg::Kind::None) {
+                out = Arg(static_cast<GameObject*>(nullptr));
+                return true;
+            }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 }  // namespace detail
@@ -158,8 +198,10 @@ void callResolved(Component* c, const MethodInfo* m, const Arg& arg) {
         }
         use = &converted;
     }
-    if (m->isRoutine) c->startRoutine(m->callRoutine(*m, c, *use));
-    else m->call(*m, c, *use);
+    if (m->isRoutine)
+        c->startRoutine(m->callRoutine(*m, c, *use));
+    else
+        m->call(*m, c, *use);
 }
 }  // namespace registry
 

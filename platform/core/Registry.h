@@ -142,40 +142,57 @@ void callResolved(Component* c, const MethodInfo* m, const Arg& arg);
 
 // ---- field conversions ----
 namespace detail {
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
-template <class T> struct IsShared : std::false_type {};
-template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type {
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
     using Target = T;
 };
 
-template <class F> struct FieldOps {
+template <class F>
+struct FieldOps {
     static constexpr bool isReference = false;
     static bool set(F& out, const Value& v, FieldResolver&, std::string& err) {
         if constexpr (std::is_enum_v<F>) {
             int i;
-            if (!v.get(i)) { err = "expected a whole number, got " + v.typeName(); return false; }
+            if (!v.get(i)) {
+                err = "expected a whole number, got " + v.typeName();
+                return false;
+            }
             out = F(i);
             return true;
         } else if constexpr (std::is_same_v<F, Value>) {
             out = v;
             return true;
         } else {
-            if (!v.get(out)) { err = "wrong value type " + v.typeName(); return false; }
+            if (!v.get(out)) {
+                err = "wrong value type " + v.typeName();
+                return false;
+            }
             return true;
         }
     }
     static void remap(F&, const RefRemapper&) {}
 };
 
-template <> struct FieldOps<GameObject*> {
+template <>
+struct FieldOps<GameObject*> {
     static constexpr bool isReference = true;
     static bool set(GameObject*& out, const Value& v, FieldResolver& r, std::string& err) {
-        if (v.isNull()) { out = nullptr; return true; }
+        if (v.isNull()) {
+            out = nullptr;
+            return true;
+        }
         out = r.resolveObject(v, err);
         return err.empty();
     }
@@ -183,10 +200,14 @@ template <> struct FieldOps<GameObject*> {
 };
 
 /// A transform field names its object: {"ref": "objectId"}.
-template <> struct FieldOps<Transform*> {
+template <>
+struct FieldOps<Transform*> {
     static constexpr bool isReference = true;
     static bool set(Transform*& out, const Value& v, FieldResolver& r, std::string& err) {
-        if (v.isNull()) { out = nullptr; return true; }
+        if (v.isNull()) {
+            out = nullptr;
+            return true;
+        }
         GameObject* o = r.resolveObject(v, err);
         out = o ? &o->transform() : nullptr;
         return err.empty();
@@ -199,23 +220,30 @@ template <> struct FieldOps<Transform*> {
 };
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldOps<T*> {
     static constexpr bool isReference = true;
     static bool set(T*& out, const Value& v, FieldResolver& r, std::string& err) {
-        if (v.isNull()) { out = nullptr; return true; }
+        if (v.isNull()) {
+            out = nullptr;
+            return true;
+        }
         const ClassInfo* cls = nullptr;
         if constexpr (!std::is_same_v<T, Component>) cls = T::staticClass();
         Component* c = r.resolveComponent(v, cls, err);
         if (!err.empty()) return false;
         out = dynamic_cast<T*>(c);
-        if (c && !out) { err = "referenced component has the wrong class"; return false; }
+        if (c && !out) {
+            err = "referenced component has the wrong class";
+            return false;
+        }
         return true;
     }
     static void remap(T*& p, const RefRemapper& m) { p = static_cast<T*>(m.map(static_cast<Component*>(p))); }
 };
 
-template <class T> struct FieldOps<Ref<T>> {
+template <class T>
+struct FieldOps<Ref<T>> {
     static constexpr bool isReference = true;
     static bool set(Ref<T>& out, const Value& v, FieldResolver& r, std::string& err) {
         T* p = nullptr;
@@ -231,24 +259,37 @@ template <class T> struct FieldOps<Ref<T>> {
 };
 
 template <class T>
-    requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 struct FieldOps<std::shared_ptr<T>> {
     static constexpr bool isReference = false;
     static bool set(std::shared_ptr<T>& out, const Value& v, FieldResolver&, std::string& err) {
-        if (v.isNull()) { out.reset(); return true; }
+        if (v.isNull()) {
+            out.reset();
+            return true;
+        }
         std::string path;
-        if (!v.get(path)) { err = "expected an asset path, got " + v.typeName(); return false; }
+        if (!v.get(path)) {
+            err = "expected an asset path, got " + v.typeName();
+            return false;
+        }
         out = assets::load<T>(path);
-        if (!out) { err = "asset \"" + path + "\" could not be loaded"; return false; }
+        if (!out) {
+            err = "asset \"" + path + "\" could not be loaded";
+            return false;
+        }
         return true;
     }
     static void remap(std::shared_ptr<T>&, const RefRemapper&) {}
 };
 
-template <class E, class A> struct FieldOps<std::vector<E, A>> {
+template <class E, class A>
+struct FieldOps<std::vector<E, A>> {
     static constexpr bool isReference = FieldOps<E>::isReference;
     static bool set(std::vector<E, A>& out, const Value& v, FieldResolver& r, std::string& err) {
-        if (!v.isArray()) { err = "expected a list, got " + v.typeName(); return false; }
+        if (!v.isArray()) {
+            err = "expected a list, got " + v.typeName();
+            return false;
+        }
         std::vector<E, A> tmp(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!FieldOps<E>::set(tmp[i], v[i], r, err)) {
@@ -261,30 +302,35 @@ template <class E, class A> struct FieldOps<std::vector<E, A>> {
     }
     static void remap(std::vector<E, A>& list, const RefRemapper& m) {
         if constexpr (std::is_same_v<E, bool>) {
-            (void)list; (void)m;
+            (void)list;
+            (void)m;
         } else {
             for (auto& e : list) FieldOps<E>::remap(e, m);
         }
     }
 };
 
-template <class... P> struct FirstParam {
+template <class... P>
+struct FirstParam {
     using type = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<P...>>>;
 };
 
 /// Owner, result and parameters of a member function pointer type.
-template <class M> struct MemberFn;
-template <class O, class R, class... P> struct MemberFn<R (O::*)(P...)> {
+template <class M>
+struct MemberFn;
+template <class O, class R, class... P>
+struct MemberFn<R (O::*)(P...)> {
     using Owner = O;
     static constexpr std::size_t arity = sizeof...(P);
     using Arg0 = typename FirstParam<P..., void>::type;
 };
 
-template <class P> struct ArgOf {
+template <class P>
+struct ArgOf {
     using T = std::remove_cvref_t<P>;
-    static constexpr Arg::Kind kind = std::is_same_v<T, int>     ? Arg::Kind::Int
-                                      : std::is_same_v<T, float> ? Arg::Kind::Float
-                                      : std::is_same_v<T, bool>  ? Arg::Kind::Bool
+    static constexpr Arg::Kind kind = std::is_same_v<T, int>           ? Arg::Kind::Int
+                                      : std::is_same_v<T, float>       ? Arg::Kind::Float
+                                      : std::is_same_v<T, bool>        ? Arg::Kind::Bool
                                       : std::is_same_v<T, std::string> ? Arg::Kind::String
                                       : std::is_same_v<T, GameObject*> ? Arg::Kind::Object
                                                                        : Arg::Kind::None;
@@ -295,41 +341,57 @@ template <class P> struct ArgOf {
 /// Converts an argument to the parameter type; false on a mismatch.
 bool convertArg(const Arg& a, Arg::Kind want, Arg& out);
 
-template <class T> const T& argValue(const Arg& a) {
-    if constexpr (std::is_same_v<T, int>) return a.i;
-    else if constexpr (std::is_same_v<T, float>) return a.f;
-    else if constexpr (std::is_same_v<T, bool>) return a.b;
-    else if constexpr (std::is_same_v<T, std::string>) return a.s;
-    else return a.o;
+template <class T>
+const T& argValue(const Arg& a) {
+    if constexpr (std::is_same_v<T, int>)
+        return a.i;
+    else if constexpr (std::is_same_v<T, float>)
+        return a.f;
+    else if constexpr (std::is_same_v<T, bool>)
+        return a.b;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return a.s;
+    else
+        return a.o;
 }
 
-template <class M> void storeMember(unsigned char* buf, M m) {
+template <class M>
+void storeMember(unsigned char* buf, M m) {
     static_assert(sizeof(M) <= 16, "member pointer too large");
     std::memcpy(buf, &m, sizeof m);
 }
-template <class M> M loadMember(const unsigned char* buf) {
+template <class M>
+M loadMember(const unsigned char* buf) {
     M m;
     std::memcpy(&m, buf, sizeof m);
     return m;
 }
 
 /// True when T declares bind() itself (an inherited one binds the base only).
-template <class T> constexpr bool declaresOwnBind() {
-    if constexpr (!requires { &T::bind; }) return false;
-    else if constexpr (std::is_same_v<typename T::Super, Component>) return true;
-    else if constexpr (!requires { &T::Super::bind; }) return true;
-    else return !std::is_same_v<decltype(&T::bind), decltype(&T::Super::bind)>;
+template <class T>
+constexpr bool declaresOwnBind() {
+    if constexpr (!requires { &T::bind; })
+        return false;
+    else if constexpr (std::is_same_v<typename T::Super, Component>)
+        return true;
+    else if constexpr (!requires { &T::Super::bind; })
+        return true;
+    else
+        return !std::is_same_v<decltype(&T::bind), decltype(&T::Super::bind)>;
 }
 
-template <class C, class = void> struct HooksOf {
+template <class C, class = void>
+struct HooksOf {
     static constexpr unsigned value =
         (std::is_same_v<decltype(&C::fixedUpdate), void (Component::*)()> ? 0u : kHookFixedUpdate) |
         (std::is_same_v<decltype(&C::update), void (Component::*)()> ? 0u : kHookUpdate) |
         (std::is_same_v<decltype(&C::lateUpdate), void (Component::*)()> ? 0u : kHookLateUpdate) |
-        (std::is_same_v<decltype(&C::onPointerDown), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerDown) |
+        (std::is_same_v<decltype(&C::onPointerDown), void (Component::*)(const PointerEvent&)> ? 0u
+                                                                                               : kHookPointerDown) |
         (std::is_same_v<decltype(&C::onDrag), void (Component::*)(const PointerEvent&)> ? 0u : kHookDrag) |
         (std::is_same_v<decltype(&C::onPointerUp), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerUp) |
-        (std::is_same_v<decltype(&C::onPointerClick), void (Component::*)(const PointerEvent&)> ? 0u : kHookPointerClick);
+        (std::is_same_v<decltype(&C::onPointerClick), void (Component::*)(const PointerEvent&)> ? 0u
+                                                                                                : kHookPointerClick);
 };
 }  // namespace detail
 
@@ -458,16 +520,19 @@ private:
     ClassInfo& m_info;
 };
 
-template <class T> void registerClass();
+template <class T>
+void registerClass();
 
 namespace detail {
-template <class T> void ensureRegistered() {
+template <class T>
+void ensureRegistered() {
     if (!T::classSlot()) registerClass<T>();
 }
 }  // namespace detail
 
 /// Registers T (and its registered base first). Calling it twice is harmless.
-template <class T> void registerClass() {
+template <class T>
+void registerClass() {
     if (T::classSlot()) return;
     const ClassInfo* base = nullptr;
     if constexpr (!std::is_same_v<typename T::Super, Component>) {
@@ -490,15 +555,15 @@ template <class T> void registerClass() {
 }  // namespace rl
 
 /// Declares the class-registry glue inside a component class.
-#define RL_CLASS(T, B)                                                           \
-public:                                                                          \
-    using Super = B;                                                             \
-    static ::rl::ClassInfo*& classSlot() {                                       \
-        static ::rl::ClassInfo* p = nullptr;                                     \
-        return p;                                                                \
-    }                                                                            \
-    static const ::rl::ClassInfo* staticClass() { return classSlot(); }          \
-    static constexpr const char* className() { return #T; }                      \
-    const ::rl::ClassInfo* classInfo() const override { return classSlot(); }    \
-                                                                                 \
+#define RL_CLASS(T, B)                                                        \
+public:                                                                       \
+    using Super = B;                                                          \
+    static ::rl::ClassInfo*& classSlot() {                                    \
+        static ::rl::ClassInfo* p = nullptr;                                  \
+        return p;                                                             \
+    }                                                                         \
+    static const ::rl::ClassInfo* staticClass() { return classSlot(); }       \
+    static constexpr const char* className() { return #T; }                   \
+    const ::rl::ClassInfo* classInfo() const override { return classSlot(); } \
+                                                                              \
 private:

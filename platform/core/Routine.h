@@ -32,10 +32,10 @@ struct Routine {
     struct promise_type {
         enum class Wait : unsigned char { None, Seconds, Frame, Until, Routine };
         Wait wait = Wait::None;
-        double wakeTime = 0;           // game time, for Seconds
+        double wakeTime = 0;             // game time, for Seconds
         std::uint64_t suspendFrame = 0;  // for Frame
-        std::function<bool()> until;   // for Until
-        std::uint64_t waitFor = 0;     // routine id, for Routine
+        std::function<bool()> until;     // for Until
+        std::uint64_t waitFor = 0;       // routine id, for Routine
         bool realtime = false;
 
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -106,8 +106,8 @@ struct NextFrame {
 /// argument at once, for the same compiler's sake.
 struct WaitUntil {
     template <class F>
-        requires std::is_invocable_r_v<bool, F&>
-    WaitUntil(F&& f) : condition(new std::function<bool()>(std::forward<F>(f))) {}
+    requires std::is_invocable_r_v<bool, F&> WaitUntil(F&& f)
+        : condition(new std::function<bool()>(std::forward<F>(f))) {}
     bool await_ready() { return *condition && (*condition)(); }
     void await_suspend(Routine::Handle h) noexcept;
     void await_resume() noexcept {

@@ -12,7 +12,10 @@ const Value& Value::null() {
 }
 
 bool Value::get(bool& out) const {
-    if (auto* b = std::get_if<bool>(&m_v)) { out = *b; return true; }
+    if (auto* b = std::get_if<bool>(&m_v)) {
+        out = *b;
+        return true;
+    }
     return false;
 }
 bool Value::get(int& out) const {
@@ -21,19 +24,31 @@ bool Value::get(int& out) const {
         out = int(*d);
         return true;
     }
-    if (auto* b = std::get_if<bool>(&m_v)) { out = *b ? 1 : 0; return true; }
+    if (auto* b = std::get_if<bool>(&m_v)) {
+        out = *b ? 1 : 0;
+        return true;
+    }
     return false;
 }
 bool Value::get(float& out) const {
-    if (auto* d = std::get_if<double>(&m_v)) { out = float(*d); return true; }
+    if (auto* d = std::get_if<double>(&m_v)) {
+        out = float(*d);
+        return true;
+    }
     return false;
 }
 bool Value::get(double& out) const {
-    if (auto* d = std::get_if<double>(&m_v)) { out = *d; return true; }
+    if (auto* d = std::get_if<double>(&m_v)) {
+        out = *d;
+        return true;
+    }
     return false;
 }
 bool Value::get(std::string& out) const {
-    if (auto* s = std::get_if<std::string>(&m_v)) { out = *s; return true; }
+    if (auto* s = std::get_if<std::string>(&m_v)) {
+        out = *s;
+        return true;
+    }
     return false;
 }
 
@@ -159,12 +174,18 @@ Value::Object& Value::mutableObject() {
 
 std::string Value::typeName() const {
     switch (type()) {
-        case Type::Null: return "null";
-        case Type::Bool: return "bool";
-        case Type::Number: return "number";
-        case Type::String: return "string";
-        case Type::Array: return "array";
-        case Type::Object: return "object";
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return "bool";
+        case Type::Number:
+            return "number";
+        case Type::String:
+            return "string";
+        case Type::Array:
+            return "array";
+        case Type::Object:
+            return "object";
     }
     return "?";
 }
@@ -172,21 +193,35 @@ std::string Value::typeName() const {
 std::string Value::dump() const {
     std::ostringstream s;
     switch (type()) {
-        case Type::Null: s << "null"; break;
-        case Type::Bool: s << (std::get<bool>(m_v) ? "true" : "false"); break;
-        case Type::Number: s << std::get<double>(m_v); break;
-        case Type::String: s << '"' << std::get<std::string>(m_v) << '"'; break;
+        case Type::Null:
+            s << "null";
+            break;
+        case Type::Bool:
+            s << (std::get<bool>(m_v) ? "true" : "false");
+            break;
+        case Type::Number:
+            s << std::get<double>(m_v);
+            break;
+        case Type::String:
+            s << '"' << std::get<std::string>(m_v) << '"';
+            break;
         case Type::Array: {
             s << '[';
             bool first = true;
-            for (auto& v : array()) { s << (first ? "" : ",") << v.dump(); first = false; }
+            for (auto& v : array()) {
+                s << (first ? "" : ",") << v.dump();
+                first = false;
+            }
             s << ']';
             break;
         }
         case Type::Object: {
             s << '{';
             bool first = true;
-            for (auto& [k, v] : object()) { s << (first ? "" : ",") << '"' << k << "\":" << v.dump(); first = false; }
+            for (auto& [k, v] : object()) {
+                s << (first ? "" : ",") << '"' << k << "\":" << v.dump();
+                first = false;
+            }
             s << '}';
             break;
         }

@@ -56,10 +56,22 @@ public:
     bool get(Quat& out) const;
 
     /// Reads with a fallback.
-    bool asBool(bool def = false) const { get(def); return def; }
-    int asInt(int def = 0) const { get(def); return def; }
-    float asFloat(float def = 0) const { get(def); return def; }
-    std::string asString(std::string def = {}) const { get(def); return def; }
+    bool asBool(bool def = false) const {
+        get(def);
+        return def;
+    }
+    int asInt(int def = 0) const {
+        get(def);
+        return def;
+    }
+    float asFloat(float def = 0) const {
+        get(def);
+        return def;
+    }
+    std::string asString(std::string def = {}) const {
+        get(def);
+        return def;
+    }
 
     std::size_t size() const;
     const Value& operator[](std::size_t i) const;

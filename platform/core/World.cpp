@@ -486,8 +486,8 @@ bool World::isInvoking(const Component* c, NameId method) const {
 
 bool World::isInvoking(const Component* c) const {
     for (auto& [k, e] : m_invokes)
-        if (std::uint32_t(k >> 32) == c->m_handle.slot && e.gen == c->m_handle.gen &&
-            e.compEpoch == c->m_invokeEpoch && e.count > 0)
+        if (std::uint32_t(k >> 32) == c->m_handle.slot && e.gen == c->m_handle.gen && e.compEpoch == c->m_invokeEpoch &&
+            e.count > 0)
             return true;
     return false;
 }
@@ -586,8 +586,10 @@ void World::stopRoutine(RoutineHandle h) {
 void World::stopRoutines(Component* owner) {
     for (auto& s : m_routines) {
         if (s.owner != owner || !s.h) continue;
-        if (isExecuting(s.id)) requestStop(s.id);
-        else s.h.destroy();
+        if (isExecuting(s.id))
+            requestStop(s.id);
+        else
+            s.h.destroy();
         s.h = nullptr;
     }
 }
@@ -619,13 +621,21 @@ void World::runRoutines() {
         auto& p = h.promise();
         bool ready = false;
         switch (p.wait) {
-            case Routine::promise_type::Wait::None: ready = true; break;
+            case Routine::promise_type::Wait::None:
+                ready = true;
+                break;
             case Routine::promise_type::Wait::Seconds:
                 ready = (p.realtime ? m_time.unscaledTime : m_time.time) >= p.wakeTime - 1e-9;
                 break;
-            case Routine::promise_type::Wait::Frame: ready = m_time.frameCount > p.suspendFrame; break;
-            case Routine::promise_type::Wait::Until: ready = !p.until || p.until(); break;
-            case Routine::promise_type::Wait::Routine: ready = !routineRunning(p.waitFor); break;
+            case Routine::promise_type::Wait::Frame:
+                ready = m_time.frameCount > p.suspendFrame;
+                break;
+            case Routine::promise_type::Wait::Until:
+                ready = !p.until || p.until();
+                break;
+            case Routine::promise_type::Wait::Routine:
+                ready = !routineRunning(p.waitFor);
+                break;
         }
         if (!ready || !m_routines[i].h) continue;
         std::uint64_t id = m_routines[i].id;

@@ -44,10 +44,10 @@ public:
 };
 
 struct TimeState {
-    double time = 0;            ///< game time, seconds (scaled)
-    double unscaledTime = 0;    ///< real seconds since the world started
-    float deltaTime = 0;        ///< frame time, scaled; fixedDeltaTime inside physics steps
-    float frameDeltaTime = 0;   ///< this frame's scaled frame time, also during physics steps
+    double time = 0;           ///< game time, seconds (scaled)
+    double unscaledTime = 0;   ///< real seconds since the world started
+    float deltaTime = 0;       ///< frame time, scaled; fixedDeltaTime inside physics steps
+    float frameDeltaTime = 0;  ///< this frame's scaled frame time, also during physics steps
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1;
@@ -87,13 +87,15 @@ public:
     /// First object with this name, active or not.
     GameObject* findIncludingInactive(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
-    template <class T> T* findObjectOfType(bool includeInactive = false) const {
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
         for (GameObject* o : m_objects)
             if (o && !o->destroyed() && (includeInactive || o->activeInHierarchy()))
                 if (T* t = o->getComponent<T>()) return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (GameObject* o : m_objects)
             if (o && !o->destroyed() && (includeInactive || o->activeInHierarchy())) o->getComponents<T>(out);
@@ -119,19 +121,24 @@ public:
     const TimeState& time() const { return m_time; }
     void setTimeScale(float s);
 
-    template <class S> S* system() const {
+    template <class S>
+    S* system() const {
         auto it = m_systemsByType.find(typeid(S));
         return it == m_systemsByType.end() ? nullptr : static_cast<S*>(it->second);
     }
     /// Adds a system; the world owns it. Systems run in the order they are added.
-    template <class S> S* addSystem(std::unique_ptr<S> s) {
+    template <class S>
+    S* addSystem(std::unique_ptr<S> s) {
         S* raw = s.get();
         m_systemsByType[typeid(S)] = raw;
         m_systems.push_back(std::move(s));
         return raw;
     }
     /// Registers a system under another type too (a headless twin under its interface).
-    template <class Iface> void aliasSystem(Iface* s) { m_systemsByType[typeid(Iface)] = s; }
+    template <class Iface>
+    void aliasSystem(Iface* s) {
+        m_systemsByType[typeid(Iface)] = s;
+    }
 
     // ---- timed calls ----
     void invoke(Component* c, NameId method, float delay, float repeat = -1);
@@ -195,7 +202,8 @@ private:
     void destroyNow(GameObject* o);
     void destroyComponentNow(Component* c);
     void flushDestroy();
-    GameObject* cloneTree(const GameObject* src, Transform* parent, std::vector<std::pair<const GameObject*, GameObject*>>& objs,
+    GameObject* cloneTree(const GameObject* src, Transform* parent,
+                          std::vector<std::pair<const GameObject*, GameObject*>>& objs,
                           std::vector<std::pair<const Component*, Component*>>& comps);
     void applyActive(GameObject* o);
 
@@ -229,10 +237,10 @@ private:
 
 /// Frame-time accessors for the game (Unity-style statics on the current world).
 namespace Time {
-float deltaTime();        ///< seconds since last frame, scaled; the fixed step inside physics steps
+float deltaTime();  ///< seconds since last frame, scaled; the fixed step inside physics steps
 float fixedDeltaTime();
 float unscaledDeltaTime();
-double time();            ///< game time
+double time();  ///< game time
 double unscaledTime();
 float timeScale();
 void setTimeScale(float s);

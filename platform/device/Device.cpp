@@ -49,9 +49,8 @@ std::string lower(std::string_view s) {
 // Store package names: letters, digits, '_' and '.', as the store itself allows.
 bool validPackageId(std::string_view id) {
     if (id.empty() || id.size() > 255) return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
 void reapChildren() {
@@ -86,7 +85,8 @@ std::string browserAddress(std::string_view url) {
     auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return {};
     std::string scheme = lower(url.substr(0, colon));
-    if (!std::all_of(scheme.begin(), scheme.end(), [](char c) { return std::isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.'; }))
+    if (!std::all_of(scheme.begin(), scheme.end(),
+                     [](char c) { return std::isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.'; }))
         return {};
     std::string_view rest = url.substr(colon + 1);
     if (scheme == "http" || scheme == "https") {
@@ -111,7 +111,8 @@ bool openURL(std::string_view url) {
     std::string target = browserAddress(url);
     if (target.empty()) {
         // Only a prefix: the refused text may be long or odd.
-        logError("Refused to open '", url.substr(0, 120), "': only http, https, mailto and market://details?id= addresses open");
+        logError("Refused to open '", url.substr(0, 120),
+                 "': only http, https, mailto and market://details?id= addresses open");
         return false;
     }
     logInfo("Opening URL: ", target);

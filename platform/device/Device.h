@@ -65,7 +65,7 @@ struct MovieInfo {
     int width = 0, height = 0;  ///< pixels
     double duration = 0;        ///< seconds
     int framesDecoded = 0;
-    double position = 0;        ///< seconds played
+    double position = 0;  ///< seconds played
 };
 MovieInfo movieInfo();
 /// Advances the movie and the host bridge by `dt` real seconds (the DeviceSystem

@@ -33,7 +33,7 @@ struct BridgeState {
     bool exitView = false;
     std::string exitLink, moreGamesLink;
     std::string toast;
-    float toastLeft = 0;  // seconds
+    float toastLeft = 0;       // seconds
     bool mouseWasDown = true;  // a press that opened the page must not also answer it
     int pass = -1;
 };
@@ -47,11 +47,16 @@ std::string argText(const std::vector<Arg>& args, std::size_t i) {
     if (i >= args.size()) return {};
     const Arg& a = args[i];
     switch (a.kind) {
-        case Arg::Kind::String: return a.s;
-        case Arg::Kind::Int: return std::to_string(a.i);
-        case Arg::Kind::Float: return std::to_string(a.f);
-        case Arg::Kind::Bool: return a.b ? "true" : "false";
-        default: return {};
+        case Arg::Kind::String:
+            return a.s;
+        case Arg::Kind::Int:
+            return std::to_string(a.i);
+        case Arg::Kind::Float:
+            return std::to_string(a.f);
+        case Arg::Kind::Bool:
+            return a.b ? "true" : "false";
+        default:
+            return {};
     }
 }
 
@@ -85,9 +90,12 @@ ExitLayout exitLayout(Vec2 screen) {
 
 #ifdef RL_DEVICE_HAS_RENDER
 void fill(const Box& b, float r, float g, float bl, float a) {
-    Vertex2D v[6] = {{b.x, b.y, 0, 0, r, g, bl, a},           {b.x + b.w, b.y, 1, 0, r, g, bl, a},
-                     {b.x + b.w, b.y + b.h, 1, 1, r, g, bl, a}, {b.x, b.y, 0, 0, r, g, bl, a},
-                     {b.x + b.w, b.y + b.h, 1, 1, r, g, bl, a}, {b.x, b.y + b.h, 0, 1, r, g, bl, a}};
+    Vertex2D v[6] = {{b.x, b.y, 0, 0, r, g, bl, a},
+                     {b.x + b.w, b.y, 1, 0, r, g, bl, a},
+                     {b.x + b.w, b.y + b.h, 1, 1, r, g, bl, a},
+                     {b.x, b.y, 0, 0, r, g, bl, a},
+                     {b.x + b.w, b.y + b.h, 1, 1, r, g, bl, a},
+                     {b.x, b.y + b.h, 0, 1, r, g, bl, a}};
     draw2d::submit(v, 6, nullptr);
 }
 
@@ -217,7 +225,8 @@ const std::map<std::string, StaticFn, std::less<>>& bridgeMethods() {
         {"FBShare",
          [](const std::vector<Arg>& a) {
              if (!needArgs("FBShare", a, 1)) return false;
-             return device::openURL(net::withQuery("https://www.facebook.com/sharer/sharer.php", {{"u", argText(a, 0)}}));
+             return device::openURL(
+                 net::withQuery("https://www.facebook.com/sharer/sharer.php", {{"u", argText(a, 0)}}));
          }},
         {"shareIt",
          [](const std::vector<Arg>&) {
@@ -262,7 +271,9 @@ bool HostBridge::callStatic(std::string_view className, std::string_view method,
     return it->second(args);
 }
 
-void HostBridge::post(std::string method, std::string arg) { bs().queue.push_back({std::move(method), std::move(arg)}); }
+void HostBridge::post(std::string method, std::string arg) {
+    bs().queue.push_back({std::move(method), std::move(arg)});
+}
 
 void HostBridge::deliver() {
     BridgeState& s = bs();
@@ -331,9 +342,12 @@ void HostBridge::update(float dt) {
 #else
                 ExitLayout l = exitLayout({1280, 720});
 #endif
-                if (l.leave.contains(float(x), float(y))) exitViewLeave();
-                else if (l.stay.contains(float(x), float(y))) exitViewStay();
-                else if (!s.exitLink.empty() && l.more.contains(float(x), float(y))) exitViewMoreGames();
+                if (l.leave.contains(float(x), float(y)))
+                    exitViewLeave();
+                else if (l.stay.contains(float(x), float(y)))
+                    exitViewStay();
+                else if (!s.exitLink.empty() && l.more.contains(float(x), float(y)))
+                    exitViewMoreGames();
             }
         }
     }

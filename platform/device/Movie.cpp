@@ -186,8 +186,8 @@ Playback& pb() {
 
 #ifdef RL_DEVICE_HAS_RENDER
 void quad(float x, float y, float w, float h, const Texture* tex, float c) {
-    Vertex2D v[6] = {{x, y, 0, 0, c, c, c, 1},         {x + w, y, 1, 0, c, c, c, 1}, {x + w, y + h, 1, 1, c, c, c, 1},
-                     {x, y, 0, 0, c, c, c, 1},         {x + w, y + h, 1, 1, c, c, c, 1}, {x, y + h, 0, 1, c, c, c, 1}};
+    Vertex2D v[6] = {{x, y, 0, 0, c, c, c, 1}, {x + w, y, 1, 0, c, c, c, 1},     {x + w, y + h, 1, 1, c, c, c, 1},
+                     {x, y, 0, 0, c, c, c, 1}, {x + w, y + h, 1, 1, c, c, c, 1}, {x, y + h, 0, 1, c, c, c, 1}};
     draw2d::submit(v, 6, tex);
 }
 

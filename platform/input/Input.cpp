@@ -22,12 +22,23 @@ struct KeyNameEntry {
     const char* name;
 };
 const KeyNameEntry kKeyNames[] = {
-    {Key::UpArrow, "up"},       {Key::DownArrow, "down"},     {Key::LeftArrow, "left"},
-    {Key::RightArrow, "right"}, {Key::Space, "space"},        {Key::Escape, "escape"},
-    {Key::Escape, "esc"},       {Key::Return, "return"},      {Key::Return, "enter"},
-    {Key::Tab, "tab"},          {Key::Backspace, "backspace"}, {Key::LeftShift, "shift"},
-    {Key::LeftShift, "leftshift"}, {Key::RightShift, "rightshift"}, {Key::LeftControl, "ctrl"},
-    {Key::LeftControl, "leftctrl"}, {Key::RightControl, "rightctrl"},
+    {Key::UpArrow, "up"},
+    {Key::DownArrow, "down"},
+    {Key::LeftArrow, "left"},
+    {Key::RightArrow, "right"},
+    {Key::Space, "space"},
+    {Key::Escape, "escape"},
+    {Key::Escape, "esc"},
+    {Key::Return, "return"},
+    {Key::Return, "enter"},
+    {Key::Tab, "tab"},
+    {Key::Backspace, "backspace"},
+    {Key::LeftShift, "shift"},
+    {Key::LeftShift, "leftshift"},
+    {Key::RightShift, "rightshift"},
+    {Key::LeftControl, "ctrl"},
+    {Key::LeftControl, "leftctrl"},
+    {Key::RightControl, "rightctrl"},
 };
 
 Key fromScancode(SDL_Scancode s) {
@@ -35,23 +46,40 @@ Key fromScancode(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return Key(int(Key::Alpha1) + (s - SDL_SCANCODE_1));
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return Key(int(Key::F1) + (s - SDL_SCANCODE_F1));
     switch (s) {
-        case SDL_SCANCODE_0: return Key::Alpha0;
-        case SDL_SCANCODE_UP: return Key::UpArrow;
-        case SDL_SCANCODE_DOWN: return Key::DownArrow;
-        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // Android's back key arrives as this
-        case SDL_SCANCODE_RETURN: return Key::Return;
-        case SDL_SCANCODE_KP_ENTER: return Key::Return;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-        case SDL_SCANCODE_RCTRL: return Key::RightControl;
-        default: return Key::None;
+        case SDL_SCANCODE_0:
+            return Key::Alpha0;
+        case SDL_SCANCODE_UP:
+            return Key::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return Key::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return Key::RightArrow;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;  // Android's back key arrives as this
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightControl;
+        default:
+            return Key::None;
     }
 }
 
@@ -59,7 +87,8 @@ void defaultResize(int w, int h) {
 #ifdef RL_HAVE_RENDER
     render::onWindowResized(w, h);
 #else
-    (void)w; (void)h;
+    (void)w;
+    (void)h;
 #endif
 }
 void defaultFullscreen() {
@@ -146,7 +175,9 @@ void InputSystem::pumpSdl() {
     };
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: m_queue.push_back({EvKind::Quit}); break;
+            case SDL_QUIT:
+                m_queue.push_back({EvKind::Quit});
+                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks().resized)
                     hooks().resized(ev.window.data1, ev.window.data2);
@@ -213,11 +244,13 @@ void InputSystem::pumpSdl() {
                     if (ev.type == SDL_FINGERUP) m_fingerIds.erase(it);
                 }
                 EvKind kind = ev.type == SDL_FINGERDOWN ? EvKind::TouchDown
-                              : ev.type == SDL_FINGERUP ? EvKind::TouchUp : EvKind::TouchMove;
+                              : ev.type == SDL_FINGERUP ? EvKind::TouchUp
+                                                        : EvKind::TouchMove;
                 m_queue.push_back({kind, id, p});
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -231,7 +264,9 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
         return -1;
     };
     switch (e.kind) {
-        case EvKind::Quit: m_quit = true; break;
+        case EvKind::Quit:
+            m_quit = true;
+            break;
         case EvKind::KeyDown: {
             int k = idx(e.key);
             if (!k || m_keyHeld[k]) break;
@@ -242,8 +277,14 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
         case EvKind::KeyUp: {
             int k = idx(e.key);
             if (!k) break;
-            if (m_keyChanged[k]) { deferred.push_back(e); break; }  // let the press be seen for a frame
-            if (m_keyHeld[k]) { m_keyHeld[k] = false; m_keyUp[k] = true; }
+            if (m_keyChanged[k]) {
+                deferred.push_back(e);
+                break;
+            }  // let the press be seen for a frame
+            if (m_keyHeld[k]) {
+                m_keyHeld[k] = false;
+                m_keyUp[k] = true;
+            }
             break;
         }
         case EvKind::TouchDown: {
@@ -255,8 +296,14 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
             m_touches.push_back(t);
             m_touchAge.push_back(0);
             m_touchBornFrame.push_back(m_frame);
-            if (e.id == 0) { m_mouseHeld[0] = m_mouseDown[0] = true; m_mouse = e.pos; }
-            if (e.id == 1) { m_mouseHeld[1] = m_mouseDown[1] = true; m_mouse = e.pos; }
+            if (e.id == 0) {
+                m_mouseHeld[0] = m_mouseDown[0] = true;
+                m_mouse = e.pos;
+            }
+            if (e.id == 1) {
+                m_mouseHeld[1] = m_mouseDown[1] = true;
+                m_mouse = e.pos;
+            }
             break;
         }
         case EvKind::TouchMove: {
@@ -272,7 +319,10 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
         case EvKind::TouchUp: {
             int i = find(e.id);
             if (i < 0) break;
-            if (m_touchBornFrame[i] == m_frame) { deferred.push_back(e); break; }
+            if (m_touchBornFrame[i] == m_frame) {
+                deferred.push_back(e);
+                break;
+            }
             Touch& t = m_touches[i];
             t.deltaPosition += e.pos - t.position;
             t.position = e.pos;
@@ -320,12 +370,15 @@ void InputSystem::beginFrame() {
         // Once a touch's release waits for the next frame, so do its later events.
         bool held = false;
         for (const Event& d : deferred)
-            if ((d.kind == EvKind::TouchUp && (e.kind == EvKind::TouchDown || e.kind == EvKind::TouchMove ||
-                                              e.kind == EvKind::TouchUp) && d.id == e.id) ||
+            if ((d.kind == EvKind::TouchUp &&
+                 (e.kind == EvKind::TouchDown || e.kind == EvKind::TouchMove || e.kind == EvKind::TouchUp) &&
+                 d.id == e.id) ||
                 (d.kind == EvKind::KeyUp && (e.kind == EvKind::KeyDown || e.kind == EvKind::KeyUp) && d.key == e.key))
                 held = true;
-        if (held) deferred.push_back(e);
-        else apply(e, deferred);
+        if (held)
+            deferred.push_back(e);
+        else
+            apply(e, deferred);
     }
     m_work.clear();
     m_queue.insert(m_queue.begin(), deferred.begin(), deferred.end());
@@ -361,8 +414,10 @@ void InputSystem::updateAxes(float dt) {
         float& v = m_axis[a];
         if (target != 0 && v != 0 && (target > 0) != (v > 0)) v = 0;  // snap on reversal
         float step = rate * dt;
-        if (std::fabs(target - v) <= step) v = target;
-        else v += target > v ? step : -step;
+        if (std::fabs(target - v) <= step)
+            v = target;
+        else
+            v += target > v ? step : -step;
     }
 }
 
@@ -419,11 +474,21 @@ static bool needInput(const char* what) {
     logWarning("Input::", what, ": no input system installed (call rl::input::install); ignored");
     return false;
 }
-void Input::injectTouchDown(int id, Vec2 p) { if (needInput("injectTouchDown")) g_input->injectTouchDown(id, p); }
-void Input::injectTouchMove(int id, Vec2 p) { if (needInput("injectTouchMove")) g_input->injectTouchMove(id, p); }
-void Input::injectTouchUp(int id, Vec2 p) { if (needInput("injectTouchUp")) g_input->injectTouchUp(id, p); }
-void Input::injectKeyDown(Key k) { if (needInput("injectKeyDown")) g_input->injectKeyDown(k); }
-void Input::injectKeyUp(Key k) { if (needInput("injectKeyUp")) g_input->injectKeyUp(k); }
+void Input::injectTouchDown(int id, Vec2 p) {
+    if (needInput("injectTouchDown")) g_input->injectTouchDown(id, p);
+}
+void Input::injectTouchMove(int id, Vec2 p) {
+    if (needInput("injectTouchMove")) g_input->injectTouchMove(id, p);
+}
+void Input::injectTouchUp(int id, Vec2 p) {
+    if (needInput("injectTouchUp")) g_input->injectTouchUp(id, p);
+}
+void Input::injectKeyDown(Key k) {
+    if (needInput("injectKeyDown")) g_input->injectKeyDown(k);
+}
+void Input::injectKeyUp(Key k) {
+    if (needInput("injectKeyUp")) g_input->injectKeyUp(k);
+}
 
 namespace input {
 InputSystem* install(World& world, const EngineConfig& cfg) {

@@ -24,20 +24,76 @@ namespace rl {
 enum class TouchPhase : int { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
 struct Touch {
-    int fingerId = -1;             ///< kept for the whole press
+    int fingerId = -1;  ///< kept for the whole press
     TouchPhase phase = TouchPhase::Began;
-    Vec2 position;                 ///< pixels, origin bottom-left, +y up
-    Vec2 deltaPosition;            ///< movement since the previous frame, pixels
-    float deltaTime = 0;           ///< real seconds since the touch last changed
+    Vec2 position;        ///< pixels, origin bottom-left, +y up
+    Vec2 deltaPosition;   ///< movement since the previous frame, pixels
+    float deltaTime = 0;  ///< real seconds since the touch last changed
 };
 
 enum class Key : int {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    Space, Escape, Return, Tab, Backspace, LeftShift, RightShift, LeftControl, RightControl,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Space,
+    Escape,
+    Return,
+    Tab,
+    Backspace,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -94,14 +150,17 @@ private:
         Vec2 pos;
         Key key = Key::None;
     };
-    static int idx(Key k) { int i = int(k); return i > 0 && i < int(Key::Count) ? i : 0; }
+    static int idx(Key k) {
+        int i = int(k);
+        return i > 0 && i < int(Key::Count) ? i : 0;
+    }
     void pumpSdl();
     void apply(const Event& e, std::vector<Event>& deferred);
     void updateAxes(float dt);
 
     bool m_pump = false;
-    std::vector<Event> m_queue;     // waiting for the next beginFrame
-    std::vector<Event> m_work;      // reused each frame
+    std::vector<Event> m_queue;  // waiting for the next beginFrame
+    std::vector<Event> m_work;   // reused each frame
     std::vector<Touch> m_touches;
     std::vector<float> m_touchAge;  // real seconds since each touch last changed
     std::vector<int> m_touchBornFrame;
@@ -112,7 +171,7 @@ private:
     bool m_mouseHeld[3] = {}, m_mouseDown[3] = {}, m_mouseUp[3] = {};
     Vec2 m_mouse;
     bool m_quit = false;
-    float m_axis[2] = {0, 0};     // Horizontal, Vertical (smoothed)
+    float m_axis[2] = {0, 0};  // Horizontal, Vertical (smoothed)
     float m_axisRaw[2] = {0, 0};
     bool m_fire = false, m_firePrev = false;
     bool m_jump = false, m_jumpPrev = false;

@@ -1,11 +1,10 @@
 #include "platform/math/Math.h"
 
+#include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
-
-#include <algorithm>
-#include <cstring>
 
 namespace rl {
 
@@ -270,8 +269,7 @@ float angle(const Quat& a, const Quat& b) {
 Quat lerp(const Quat& a, const Quat& b, float t) {
     t = clamp01(t);
     float s = dot(a, b) < 0 ? -1.0f : 1.0f;
-    Quat q{a.x + (b.x * s - a.x) * t, a.y + (b.y * s - a.y) * t, a.z + (b.z * s - a.z) * t,
-           a.w + (b.w * s - a.w) * t};
+    Quat q{a.x + (b.x * s - a.x) * t, a.y + (b.y * s - a.y) * t, a.z + (b.z * s - a.z) * t, a.w + (b.w * s - a.w) * t};
     return q.normalized();
 }
 

@@ -23,13 +23,28 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
     float sqrLength() const { return x * x + y * y; }
-    Vec2 normalized() const { float l = length(); return l > kEpsilon ? *this / l : Vec2{}; }
+    Vec2 normalized() const {
+        float l = length();
+        return l > kEpsilon ? *this / l : Vec2{};
+    }
 };
 
 struct Vec3 {
@@ -41,16 +56,39 @@ struct Vec3 {
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vec3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     float sqrLength() const { return x * x + y * y + z * z; }
-    Vec3 normalized() const { float l = length(); return l > kEpsilon ? *this / l : Vec3{}; }
+    Vec3 normalized() const {
+        float l = length();
+        return l > kEpsilon ? *this / l : Vec3{};
+    }
 
     static constexpr Vec3 zero() { return {0, 0, 0}; }
     static constexpr Vec3 one() { return {1, 1, 1}; }
@@ -101,17 +139,14 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 
     Quat operator*(const Quat& q) const {
-        return {w * q.x + x * q.w + y * q.z - z * q.y,
-                w * q.y - x * q.z + y * q.w + z * q.x,
-                w * q.z + x * q.y - y * q.x + z * q.w,
-                w * q.w - x * q.x - y * q.y - z * q.z};
+        return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y - x * q.z + y * q.w + z * q.x,
+                w * q.z + x * q.y - y * q.x + z * q.w, w * q.w - x * q.x - y * q.y - z * q.z};
     }
     Vec3 operator*(const Vec3& v) const {
         // v' = v + 2w(u x v) + 2u x (u x v)
         const Vec3 u{x, y, z};
         const Vec3 t{2 * (u.y * v.z - u.z * v.y), 2 * (u.z * v.x - u.x * v.z), 2 * (u.x * v.y - u.y * v.x)};
-        return {v.x + w * t.x + (u.y * t.z - u.z * t.y),
-                v.y + w * t.y + (u.z * t.x - u.x * t.z),
+        return {v.x + w * t.x + (u.y * t.z - u.z * t.y), v.y + w * t.y + (u.z * t.x - u.x * t.z),
                 v.z + w * t.z + (u.x * t.y - u.y * t.x)};
     }
     Quat conjugate() const { return {-x, -y, -z, w}; }
@@ -166,8 +201,7 @@ float wrapAngle360(float a);
 float wrapAngle180(float a);
 inline bool approximately(float a, float b, float eps = 1e-5f) { return std::fabs(a - b) <= eps; }
 /// Critically damped spring toward target; velocity is carried between calls.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed = INFINITY);
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed = INFINITY);
 /// The animator's damped float: approaches target with damping time `dampTime` (seconds)
 /// over a step of `dt` seconds. dampTime <= 0 snaps to the target.
 float dampFloat(float current, float target, float dampTime, float dt);
@@ -175,15 +209,19 @@ float dampFloat(float current, float target, float dampTime, float dt);
 // ---- vector helpers ----
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { t = clamp01(t); return a + (b - a) * t; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    t = clamp01(t);
+    return a + (b - a) * t;
+}
 inline Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline Vec2 lerp(Vec2 a, Vec2 b, float t) { t = clamp01(t); return a + (b - a) * t; }
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    t = clamp01(t);
+    return a + (b - a) * t;
+}
 inline Color lerp(Color a, Color b, float t) {
     t = clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

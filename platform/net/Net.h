@@ -27,11 +27,11 @@ class Texture;
 namespace net {
 
 struct RequestOptions {
-    long connectTimeoutMs = 10000;   ///< milliseconds to establish the connection
-    long totalTimeoutMs = 30000;     ///< milliseconds for the whole transfer, redirects included
-    std::size_t maxBytes = 8u << 20; ///< the body is cut off (request failed) past this many bytes
-    int maxRedirects = 5;            ///< 0 = do not follow redirects
-    int maxPictureSide = 4096;       ///< pictures: pixels per side at most
+    long connectTimeoutMs = 10000;    ///< milliseconds to establish the connection
+    long totalTimeoutMs = 30000;      ///< milliseconds for the whole transfer, redirects included
+    std::size_t maxBytes = 8u << 20;  ///< the body is cut off (request failed) past this many bytes
+    int maxRedirects = 5;             ///< 0 = do not follow redirects
+    int maxPictureSide = 4096;        ///< pictures: pixels per side at most
 };
 
 /// Defaults used by get() and getPicture() when no options are given.
@@ -120,7 +120,8 @@ bool loopbackOnly();
 std::string urlEncode(std::string_view s);
 /// `base` followed by ?k=v&k=v (or &... when `base` already has a query), keys and
 /// values percent-encoded, so outside text cannot add parameters or change the path.
-std::string withQuery(std::string_view base, std::initializer_list<std::pair<std::string_view, std::string_view>> params);
+std::string withQuery(std::string_view base,
+                      std::initializer_list<std::pair<std::string_view, std::string_view>> params);
 std::string withQuery(std::string_view base, const std::vector<std::pair<std::string, std::string>>& params);
 
 /// Awaitable for routines: resumes the first frame the request is done (at once for null).

@@ -24,7 +24,8 @@ std::vector<XmlNode> XmlNode::children(std::string_view name) const {
     std::vector<XmlNode> out;
     if (!m_node) return out;
     for (pugi::xml_node c : node(m_node).children())
-        if (c.type() == pugi::node_element && (name.empty() || name == c.name())) out.push_back(XmlNode(c.internal_object()));
+        if (c.type() == pugi::node_element && (name.empty() || name == c.name()))
+            out.push_back(XmlNode(c.internal_object()));
     return out;
 }
 
@@ -33,9 +34,7 @@ std::string XmlNode::attribute(std::string_view name) const {
     return node(m_node).attribute(z(name).c_str()).value();
 }
 
-bool XmlNode::hasAttribute(std::string_view name) const {
-    return m_node && node(m_node).attribute(z(name).c_str());
-}
+bool XmlNode::hasAttribute(std::string_view name) const { return m_node && node(m_node).attribute(z(name).c_str()); }
 
 std::vector<std::string> XmlNode::attributeNames() const {
     std::vector<std::string> out;
@@ -81,7 +80,9 @@ XmlDocument XmlDocument::parse(std::string_view text) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) strayText = true;
     }
     if (elements != 1 || strayText) {
-        d.m_error = elements == 0 ? "no root element" : elements > 1 ? "more than one root element" : "text outside the root element";
+        d.m_error = elements == 0  ? "no root element"
+                    : elements > 1 ? "more than one root element"
+                                   : "text outside the root element";
         d.m_impl->doc.reset();
         d.m_ok = false;
         return d;

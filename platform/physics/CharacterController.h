@@ -29,9 +29,9 @@ public:
         b.field("skinWidth", &CharacterController::skinWidth);
     }
 
-    float stepOffset = 0.3f;   ///< highest step climbed, units
-    float slopeLimit = 45;     ///< steepest walkable slope, degrees
-    float skinWidth = 0.08f;   ///< gap kept between the capsule and what it touches, units
+    float stepOffset = 0.3f;  ///< highest step climbed, units
+    float slopeLimit = 45;    ///< steepest walkable slope, degrees
+    float skinWidth = 0.08f;  ///< gap kept between the capsule and what it touches, units
 
     float radius() const { return m_radius; }
     float height() const { return m_height; }
@@ -39,7 +39,10 @@ public:
     void setRadius(float r);
     /// Full height, end caps included (at least 2 × radius).
     void setHeight(float h);
-    void setCenter(Vec3 c) { m_center = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        m_center = c;
+        shapeChanged();
+    }
 
     /// Moves by `displacement` (world units) with collide-and-slide; returns the
     /// sides that touched. Ignored with a warning while disabled.

@@ -184,7 +184,8 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
     };
 
     const Vec3 horizontal{displacement.x, 0, displacement.z};
-    const bool wantStep = cc.isGrounded() && displacement.y <= 0 && horizontal.sqrLength() > 1e-10f && cc.stepOffset > 0;
+    const bool wantStep =
+        cc.isGrounded() && displacement.y <= 0 && horizontal.sqrLength() > 1e-10f && cc.stepOffset > 0;
 
     auto run = [&](btVector3 p, bool useStep, int& outFlags, bool& grounded, Vec3& groundNormal, Vec3& groundPoint) {
         flags = kCollidedNone;
@@ -204,8 +205,10 @@ int PhysicsWorld::Impl::moveController(CharacterController& cc, Vec3 displacemen
         if (displacement.y <= 0) {
             SweepHit hit;
             btVector3 before = p;
-            if (down > 0) straight(p, btVector3(0, -down, 0), hit);
-            else hit = sweep(p, btVector3(0, -skin * 2, 0));
+            if (down > 0)
+                straight(p, btVector3(0, -down, 0), hit);
+            else
+                hit = sweep(p, btVector3(0, -skin * 2, 0));
             (void)before;
             if (hit.hit && hit.normal.y > 0.01f && hit.distance <= down + skin * 2) {
                 flags |= kCollidedBelow;

@@ -28,7 +28,10 @@ struct PhysicsLink {
     void* p = nullptr;
     PhysicsLink() = default;
     PhysicsLink(const PhysicsLink&) {}
-    PhysicsLink& operator=(const PhysicsLink&) { p = nullptr; return *this; }
+    PhysicsLink& operator=(const PhysicsLink&) {
+        p = nullptr;
+        return *this;
+    }
 };
 }  // namespace detail
 
@@ -36,12 +39,12 @@ struct PhysicsLink {
 
 /// What a collision-enter hook hears about the other side.
 struct Collision {
-    Collider* collider = nullptr;     ///< the other collider
-    Rigidbody* rigidbody = nullptr;   ///< its rigid body, or null
-    GameObject* gameObject = nullptr; ///< its rigid body's object, else its own
-    Vec3 relativeVelocity;            ///< other's velocity minus ours before the step, units/s
-    Vec3 point;                       ///< a contact point, world space
-    Vec3 normal;                      ///< unit, pointing from the other toward us
+    Collider* collider = nullptr;      ///< the other collider
+    Rigidbody* rigidbody = nullptr;    ///< its rigid body, or null
+    GameObject* gameObject = nullptr;  ///< its rigid body's object, else its own
+    Vec3 relativeVelocity;             ///< other's velocity minus ours before the step, units/s
+    Vec3 point;                        ///< a contact point, world space
+    Vec3 normal;                       ///< unit, pointing from the other toward us
 };
 
 /// Plain description of a collider's shape in its object's local space (unscaled).
@@ -87,7 +90,7 @@ private:
     friend struct PhysicsAccess;
     bool m_isTrigger = false;
     detail::PhysicsLink m_link;
-    detail::PhysicsLink m_world;  // the PhysicsWorld it was added to
+    detail::PhysicsLink m_world;   // the PhysicsWorld it was added to
     detail::PhysicsLink m_parked;  // its record while switched off, reused when it comes back
 };
 
@@ -100,7 +103,10 @@ public:
     }
     Vec3 center() const { return m_center; }
     Vec3 size() const { return m_size; }
-    void setCenter(Vec3 c) { m_center = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        m_center = c;
+        shapeChanged();
+    }
     /// Full size in local units; negative parts are taken as positive.
     void setSize(Vec3 s);
     ColliderShape shape() const override;
@@ -119,7 +125,10 @@ public:
     }
     Vec3 center() const { return m_center; }
     float radius() const { return m_radius; }
-    void setCenter(Vec3 c) { m_center = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        m_center = c;
+        shapeChanged();
+    }
     /// Local units, scaled by the largest axis of the lossy scale.
     void setRadius(float r);
     ColliderShape shape() const override;
@@ -143,7 +152,10 @@ public:
     /// Full height, end caps included.
     float height() const { return m_height; }
     int direction() const { return m_direction; }
-    void setCenter(Vec3 c) { m_center = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        m_center = c;
+        shapeChanged();
+    }
     void setRadius(float r);
     void setHeight(float h);
     /// 0 = X, 1 = Y, 2 = Z; anything else is refused with an error line.

@@ -55,8 +55,10 @@ void Collider::setIsTrigger(bool t) {
 void Collider::shapeChanged() {
     auto* im = implOf(m_world);
     if (!im) return;
-    if (m_link.p) im->rebuildCollider(this);
-    else if (m_parked.p) static_cast<ColliderRec*>(m_parked.p)->shapeDirty = true;  // rebuilt when it comes back
+    if (m_link.p)
+        im->rebuildCollider(this);
+    else if (m_parked.p)
+        static_cast<ColliderRec*>(m_parked.p)->shapeDirty = true;  // rebuilt when it comes back
 }
 
 bool Collider::inWorld() const {
@@ -130,8 +132,8 @@ void CapsuleCollider::setHeight(float h) {
 
 void CapsuleCollider::setDirection(int d) {
     if (d < 0 || d > 2) {
-        logError("CapsuleCollider on \"", gameObject() ? gameObject()->name() : std::string("?"),
-                 "\": direction ", d, " is not 0 (X), 1 (Y) or 2 (Z); kept ", m_direction);
+        logError("CapsuleCollider on \"", gameObject() ? gameObject()->name() : std::string("?"), "\": direction ", d,
+                 " is not 0 (X), 1 (Y) or 2 (Z); kept ", m_direction);
         return;
     }
     m_direction = d;
@@ -173,8 +175,8 @@ void MeshCollider::setTriangles(const std::vector<Vec3>& vertices, const std::ve
 void MeshCollider::setHeightmap(const std::vector<float>& heights, int countX, int countZ, Vec3 size) {
     if (countX < 2 || countZ < 2 || heights.size() < std::size_t(countX) * std::size_t(countZ)) {
         logError("MeshCollider::setHeightmap on \"", gameObject() ? gameObject()->name() : std::string("?"),
-                 "\": needs at least 2 x 2 samples and countX * countZ heights (got ", countX, " x ", countZ,
-                 ", ", heights.size(), " heights); the collider is left unchanged");
+                 "\": needs at least 2 x 2 samples and countX * countZ heights (got ", countX, " x ", countZ, ", ",
+                 heights.size(), " heights); the collider is left unchanged");
         return;
     }
     std::vector<Vec3> v;
@@ -347,18 +349,28 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
     BodyRec* b = recOf(this);
     if (!b) {
         // Outside the world only instant changes can be kept for later.
-        if (mode == ForceMode::Impulse) m_velocity += f / m_mass;
-        else if (mode == ForceMode::VelocityChange) m_velocity += f;
+        if (mode == ForceMode::Impulse)
+            m_velocity += f / m_mass;
+        else if (mode == ForceMode::VelocityChange)
+            m_velocity += f;
         return;
     }
     if (m_isKinematic) return;
     btRigidBody* body = b->body;
     body->activate(true);
     switch (mode) {
-        case ForceMode::Force: body->applyCentralForce(toBt(f)); break;
-        case ForceMode::Acceleration: body->applyCentralForce(toBt(f * m_mass)); break;
-        case ForceMode::Impulse: body->applyCentralImpulse(toBt(f)); break;
-        case ForceMode::VelocityChange: body->setLinearVelocity(body->getLinearVelocity() + toBt(f)); break;
+        case ForceMode::Force:
+            body->applyCentralForce(toBt(f));
+            break;
+        case ForceMode::Acceleration:
+            body->applyCentralForce(toBt(f * m_mass));
+            break;
+        case ForceMode::Impulse:
+            body->applyCentralImpulse(toBt(f));
+            break;
+        case ForceMode::VelocityChange:
+            body->setLinearVelocity(body->getLinearVelocity() + toBt(f));
+            break;
     }
 }
 
@@ -374,10 +386,18 @@ void Rigidbody::addForceAtPosition(Vec3 f, Vec3 position, ForceMode mode) {
     body->activate(true);
     btVector3 rel = toBt(position) - body->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: body->applyForce(toBt(f), rel); break;
-        case ForceMode::Acceleration: body->applyForce(toBt(f * m_mass), rel); break;
-        case ForceMode::Impulse: body->applyImpulse(toBt(f), rel); break;
-        case ForceMode::VelocityChange: body->applyImpulse(toBt(f * m_mass), rel); break;
+        case ForceMode::Force:
+            body->applyForce(toBt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            body->applyForce(toBt(f * m_mass), rel);
+            break;
+        case ForceMode::Impulse:
+            body->applyImpulse(toBt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            body->applyImpulse(toBt(f * m_mass), rel);
+            break;
     }
 }
 
@@ -402,15 +422,21 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     btRigidBody* body = b->body;
     body->activate(true);
     switch (mode) {
-        case ForceMode::Force: body->applyTorque(toBt(t)); break;
-        case ForceMode::Impulse: body->applyTorqueImpulse(toBt(t)); break;
+        case ForceMode::Force:
+            body->applyTorque(toBt(t));
+            break;
+        case ForceMode::Impulse:
+            body->applyTorqueImpulse(toBt(t));
+            break;
         case ForceMode::Acceleration: {
             // Torque that gives this angular acceleration: world inertia × alpha.
             btMatrix3x3 invI = body->getInvInertiaTensorWorld();
             body->applyTorque(invI.inverse() * toBt(t));
             break;
         }
-        case ForceMode::VelocityChange: body->setAngularVelocity(body->getAngularVelocity() + toBt(t)); break;
+        case ForceMode::VelocityChange:
+            body->setAngularVelocity(body->getAngularVelocity() + toBt(t));
+            break;
     }
 }
 

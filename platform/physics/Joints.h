@@ -18,9 +18,9 @@ public:
         b.field("enableCollision", &Joint::enableCollision);
     }
     Rigidbody* connectedBody = nullptr;
-    Vec3 anchor;                  ///< local point of this object where the bodies meet
-    Vec3 axis = Vec3::right();    ///< local twist / hinge axis
-    bool enableCollision = false; ///< let the two joined bodies collide with each other
+    Vec3 anchor;                   ///< local point of this object where the bodies meet
+    Vec3 axis = Vec3::right();     ///< local twist / hinge axis
+    bool enableCollision = false;  ///< let the two joined bodies collide with each other
     /// Made in the world right now.
     bool built() const;
 
@@ -50,8 +50,8 @@ public:
     Vec3 swingAxis = Vec3::up();  ///< local axis of the first swing limit
     float lowTwistLimit = -20;    ///< degrees; the twist range is made symmetric (the larger side)
     float highTwistLimit = 70;
-    float swing1Limit = 40;       ///< degrees about swingAxis
-    float swing2Limit = 40;       ///< degrees about axis × swingAxis
+    float swing1Limit = 40;  ///< degrees about swingAxis
+    float swing2Limit = 40;  ///< degrees about axis × swingAxis
 };
 
 /// One rotation axis, optionally limited.

@@ -38,13 +38,13 @@ constexpr std::uint32_t kDefaultRaycastLayers = ~layerBit(kIgnoreRaycastLayer);
 constexpr std::uint32_t kAllLayers = ~0u;
 
 struct RaycastHit {
-    Vec3 point;                     ///< world space
-    Vec3 normal;                    ///< unit surface normal at the point
-    float distance = 0;             ///< from the ray's origin, units
-    Collider* collider = nullptr;   ///< the collider hit (its own object gives tag and layer)
-    Rigidbody* rigidbody = nullptr; ///< the body that collider moves with, or null
-    GameObject* object = nullptr;   ///< the rigid body's object, else the collider's own
-    Transform* transform = nullptr; ///< object's transform
+    Vec3 point;                      ///< world space
+    Vec3 normal;                     ///< unit surface normal at the point
+    float distance = 0;              ///< from the ray's origin, units
+    Collider* collider = nullptr;    ///< the collider hit (its own object gives tag and layer)
+    Rigidbody* rigidbody = nullptr;  ///< the body that collider moves with, or null
+    GameObject* object = nullptr;    ///< the rigid body's object, else the collider's own
+    Transform* transform = nullptr;  ///< object's transform
 };
 
 class PhysicsWorld : public System {
@@ -68,8 +68,7 @@ public:
                  std::uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = false) const;
     /// Every collider along the ray, nearest first (one hit per collider).
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = INFINITY,
-                                       std::uint32_t layerMask = kDefaultRaycastLayers,
-                                       bool hitTriggers = false) const;
+                                       std::uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = false) const;
     /// Colliders whose shape overlaps the sphere, each once.
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                          bool hitTriggers = false) const;
@@ -106,8 +105,8 @@ struct Physics {
     static bool linecast(Vec3 start, Vec3 end, std::uint32_t layerMask = kDefaultRaycastLayers);
     static std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                                 bool hitTriggers = false);
-    static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
-                           float maxDistance = INFINITY, std::uint32_t layerMask = kDefaultRaycastLayers);
+    static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
+                           std::uint32_t layerMask = kDefaultRaycastLayers);
     /// Unity-style: `ignore` = true stops layers a and b from interacting.
     static void ignoreLayerCollision(int a, int b, bool ignore = true);
     static Vec3 gravity();

@@ -1,9 +1,9 @@
 #pragma once
 // Backend records of the physics module. Included only by the module's .cpp
 // files: this is the one place Bullet types meet the engine's.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <memory>
@@ -36,41 +36,41 @@ struct ColliderRec {
     GameObject* go = nullptr;
     CharacterController* controller = nullptr;
     ColliderShape::Kind kind = ColliderShape::Kind::Box;
-    Vec3 center;                              // local, unscaled (not for meshes)
-    btCollisionShape* shape = nullptr;        // owned; scale baked in
-    std::unique_ptr<btTriangleMesh> mesh;     // mesh colliders: scaled copy of the triangles
-    btCollisionObject* obj = nullptr;         // owned; own world object (kept, unused, while a compound child)
-    BodyRec* body = nullptr;                  // compound owner
-    Rigidbody* attached = nullptr;            // nearest rigid body in the world (triggers too)
+    Vec3 center;                           // local, unscaled (not for meshes)
+    btCollisionShape* shape = nullptr;     // owned; scale baked in
+    std::unique_ptr<btTriangleMesh> mesh;  // mesh colliders: scaled copy of the triangles
+    btCollisionObject* obj = nullptr;      // owned; own world object (kept, unused, while a compound child)
+    BodyRec* body = nullptr;               // compound owner
+    Rigidbody* attached = nullptr;         // nearest rigid body in the world (triggers too)
     bool trigger = false;
-    bool inWorld = false;                     // obj in the world, or a child of a body in the world
-    int layer = 0;                            // layer the broadphase filter was built with
-    bool shapeDirty = false;                  // settings changed while parked: rebuild on return
+    bool inWorld = false;     // obj in the world, or a child of a body in the world
+    int layer = 0;            // layer the broadphase filter was built with
+    bool shapeDirty = false;  // settings changed while parked: rebuild on return
     const PhysicsWorld::Impl* owner = nullptr;
-    std::uint32_t stamp = 0;                  // transform change stamp last synced
-    Vec3 scale = Vec3::one();                 // lossy scale the shape was built with
+    std::uint32_t stamp = 0;                         // transform change stamp last synced
+    Vec3 scale = Vec3::one();                        // lossy scale the shape was built with
     btTransform local = btTransform::getIdentity();  // compound child: pose in the body object's frame
     /// Its own world object; null for a compound child, which may still hold one
     /// from an earlier home for reuse.
     btCollisionObject* own() const { return body ? nullptr : obj; }
-    std::size_t index = 0;                    // in Impl::colliders, or Impl::parkedColliders while switched off
+    std::size_t index = 0;  // in Impl::colliders, or Impl::parkedColliders while switched off
 };
 
 struct BodyRec {
     Rigidbody* comp = nullptr;
     Handle handle;
     GameObject* go = nullptr;
-    btRigidBody* body = nullptr;              // owned
-    btCompoundShape* compound = nullptr;      // owned
+    btRigidBody* body = nullptr;          // owned
+    btCompoundShape* compound = nullptr;  // owned
     std::vector<ColliderRec*> children;
-    btVector3 com{0, 0, 0};                   // centre of mass in the object's frame (world units)
+    btVector3 com{0, 0, 0};  // centre of mass in the object's frame (world units)
     std::uint32_t stamp = 0;
     int layer = 0;
-    std::uint32_t layers = 0;                 // layer bits of its colliders (its own layer when it has none)
-    int depth = 0;                            // transform depth, for parent-first write-back
-    Vec3 prevVelocity;                        // before the last step, for collision reports
+    std::uint32_t layers = 0;  // layer bits of its colliders (its own layer when it has none)
+    int depth = 0;             // transform depth, for parent-first write-back
+    Vec3 prevVelocity;         // before the last step, for collision reports
     std::vector<JointRec*> joints;
-    std::size_t index = 0;                    // in Impl::bodies, or Impl::parkedBodies while switched off
+    std::size_t index = 0;  // in Impl::bodies, or Impl::parkedBodies while switched off
 };
 
 struct JointRec {
@@ -98,9 +98,9 @@ struct ContactPair {
     const ColliderRec* a = nullptr;
     const ColliderRec* b = nullptr;
     bool trigger = false;
-    bool touching = false;       // a point deep enough to count as a new touch
+    bool touching = false;  // a point deep enough to count as a new touch
     const btManifoldPoint* point = nullptr;
-    bool swapped = false;        // the point's body 0 is b
+    bool swapped = false;  // the point's body 0 is b
     bool operator<(const ContactPair& o) const { return a != o.a ? a < o.a : b < o.b; }
     bool same(const ContactPair& o) const { return a == o.a && b == o.b; }
 };
@@ -133,13 +133,14 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRec*> writeOrder;  // dynamic bodies, parents first
     bool orderDirty = true;
     bool jointsPending = false;
-    std::vector<ContactPair> pairs;     // touching now, sorted
-    std::vector<ContactPair> scanned;   // this step's, scratch
-    std::vector<ContactPair> kept;      // scratch
-    std::unordered_map<const Collider*, std::vector<std::pair<Collider*, Handle>>> controllerTriggers;  // mover -> triggers it is in
+    std::vector<ContactPair> pairs;    // touching now, sorted
+    std::vector<ContactPair> scanned;  // this step's, scratch
+    std::vector<ContactPair> kept;     // scratch
+    std::unordered_map<const Collider*, std::vector<std::pair<Collider*, Handle>>>
+        controllerTriggers;  // mover -> triggers it is in
     std::vector<ContactEvent> events;
     std::uint64_t stepCount = 0;
-    btCollisionObject probe;            // shape holder for contact tests
+    btCollisionObject probe;  // shape holder for contact tests
     std::vector<ColliderRec*> scratchRecs;
 
     // records
@@ -223,7 +224,11 @@ struct PhysicsAccess {
     }
 };
 
-inline ColliderRec* recOf(const Collider* c) { return static_cast<ColliderRec*>(PhysicsAccess::link(const_cast<Collider&>(*c)).p); }
-inline BodyRec* recOf(const Rigidbody* r) { return static_cast<BodyRec*>(PhysicsAccess::link(const_cast<Rigidbody&>(*r)).p); }
+inline ColliderRec* recOf(const Collider* c) {
+    return static_cast<ColliderRec*>(PhysicsAccess::link(const_cast<Collider&>(*c)).p);
+}
+inline BodyRec* recOf(const Rigidbody* r) {
+    return static_cast<BodyRec*>(PhysicsAccess::link(const_cast<Rigidbody&>(*r)).p);
+}
 
 }  // namespace rl

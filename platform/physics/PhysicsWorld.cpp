@@ -173,8 +173,10 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
         return;
     }
     auto set = [&](int x, int y) {
-        if (collide) m->matrix[x] |= layerBit(y);
-        else m->matrix[x] &= ~layerBit(y);
+        if (collide)
+            m->matrix[x] |= layerBit(y);
+        else
+            m->matrix[x] &= ~layerBit(y);
     };
     set(a, b);
     set(b, a);
@@ -253,9 +255,12 @@ bool PhysicsWorld::Impl::buildShape(ColliderRec& r) {
             float radScale = d == 0 ? maxAbs(sc.y, sc.z) : d == 1 ? maxAbs(sc.x, sc.z) : maxAbs(sc.x, sc.y);
             float rad = std::max(1e-4f, s.radius * radScale);
             float cyl = std::max(0.0f, s.height * axisScale - 2 * rad);
-            if (d == 0) r.shape = new btCapsuleShapeX(rad, cyl);
-            else if (d == 2) r.shape = new btCapsuleShapeZ(rad, cyl);
-            else r.shape = new btCapsuleShape(rad, cyl);
+            if (d == 0)
+                r.shape = new btCapsuleShapeX(rad, cyl);
+            else if (d == 2)
+                r.shape = new btCapsuleShapeZ(rad, cyl);
+            else
+                r.shape = new btCapsuleShape(rad, cyl);
             break;
         }
         case ColliderShape::Kind::Mesh: {
@@ -625,8 +630,10 @@ void PhysicsWorld::Impl::addBody(Rigidbody* rbc) {
 void PhysicsWorld::Impl::addBodyToWorld(BodyRec& b) {
     b.layer = b.go->layer();
     world.addRigidBody(b.body, int(layerBit(b.layer)), int(matrix[b.layer]));
-    if (b.comp->isKinematic()) b.body->setActivationState(DISABLE_DEACTIVATION);
-    else b.body->activate(true);
+    if (b.comp->isKinematic())
+        b.body->setActivationState(DISABLE_DEACTIVATION);
+    else
+        b.body->activate(true);
     for (JointRec* j : b.joints)
         if (j->constraint) world.addConstraint(j->constraint, !j->comp->enableCollision);
 }
@@ -812,7 +819,8 @@ void PhysicsWorld::Impl::buildJoint(JointRec& j) {
         // Twist about frame X (axis); swing 1 about Z (swingAxis), swing 2 about Y.
         basis.setValue(axis.x, -third.x, s.x, axis.y, -third.y, s.y, axis.z, -third.z, s.z);
         frame.setBasis(basis);
-        auto* ct = new btConeTwistConstraint(ra, rb, ra.getWorldTransform().inverse() * frame, worldB.inverse() * frame);
+        auto* ct =
+            new btConeTwistConstraint(ra, rb, ra.getWorldTransform().inverse() * frame, worldB.inverse() * frame);
         float twist = std::max(std::fabs(cj->lowTwistLimit), std::fabs(cj->highTwistLimit));
         ct->setLimit(std::max(1.0f, cj->swing1Limit) * kDeg2Rad, std::max(1.0f, cj->swing2Limit) * kDeg2Rad,
                      std::max(1.0f, twist) * kDeg2Rad);
@@ -1100,9 +1108,15 @@ void PhysicsWorld::Impl::deliverTo(Collider* self, Collider* other, ContactEvent
             Component* comp = o->components()[k].get();
             if (!comp->handle().alive()) continue;
             switch (kind) {
-                case ContactEvent::TriggerEnter: comp->onTriggerEnter(*other); break;
-                case ContactEvent::TriggerExit: comp->onTriggerExit(*other); break;
-                case ContactEvent::CollisionEnter: comp->onCollisionEnter(*c); break;
+                case ContactEvent::TriggerEnter:
+                    comp->onTriggerEnter(*other);
+                    break;
+                case ContactEvent::TriggerExit:
+                    comp->onTriggerExit(*other);
+                    break;
+                case ContactEvent::CollisionEnter:
+                    comp->onCollisionEnter(*c);
+                    break;
             }
         }
     }

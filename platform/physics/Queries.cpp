@@ -66,7 +66,8 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* c = impl->resolve(r.m_collisionObject, child);
-        if (!c || (r.m_collisionObject->getUserIndex() == kRecBody && !filter.passChild(c))) return m_closestHitFraction;
+        if (!c || (r.m_collisionObject->getUserIndex() == kRecBody && !filter.passChild(c)))
+            return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         m_collisionObject = r.m_collisionObject;
@@ -213,7 +214,8 @@ PhysicsWorld* queryWorld() {
     PhysicsWorld* p = Physics::world();
     if (!p) {
         static bool warned = false;
-        if (!warned) logError("Physics query: the current world has no physics system; call rl::physics::install first");
+        if (!warned)
+            logError("Physics query: the current world has no physics system; call rl::physics::install first");
         warned = true;
     }
     return p;
@@ -326,7 +328,9 @@ void gatherStaticTriangles(World& world, std::vector<Vec3>& verts, std::vector<i
         ColliderShape s = c->shape();
         Vec3 sc = t.lossyScale();
         switch (s.kind) {
-            case ColliderShape::Kind::Box: addBox(t, s.center, s.size * 0.5f, verts, indices); break;
+            case ColliderShape::Kind::Box:
+                addBox(t, s.center, s.size * 0.5f, verts, indices);
+                break;
             case ColliderShape::Kind::Sphere: {
                 float r = s.radius * std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
                 addPrism(t.transformPoint(s.center), Vec3::up(), r, r, verts, indices);
@@ -335,9 +339,9 @@ void gatherStaticTriangles(World& world, std::vector<Vec3>& verts, std::vector<i
             case ColliderShape::Kind::Capsule: {
                 int d = clamp(s.direction, 0, 2);
                 Vec3 local = d == 0 ? Vec3::right() : d == 1 ? Vec3::up() : Vec3::forward();
-                float rs = d == 0 ? std::max(std::fabs(sc.y), std::fabs(sc.z))
-                         : d == 1 ? std::max(std::fabs(sc.x), std::fabs(sc.z))
-                                  : std::max(std::fabs(sc.x), std::fabs(sc.y));
+                float rs = d == 0   ? std::max(std::fabs(sc.y), std::fabs(sc.z))
+                           : d == 1 ? std::max(std::fabs(sc.x), std::fabs(sc.z))
+                                    : std::max(std::fabs(sc.x), std::fabs(sc.y));
                 float r = s.radius * rs;
                 float half = std::max(s.height * std::fabs(sc[d]) * 0.5f, r);
                 addPrism(t.transformPoint(s.center), t.transformDirection(local), r, half, verts, indices);

@@ -43,7 +43,8 @@ Texture::~Texture() = default;
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const std::uint8_t* rgba, bool filter) {
     auto t = std::make_shared<Texture>();
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        logError("Texture::fromPixels: size ", width, " x ", height, " is out of range 1..16384; making a 1 x 1 texture");
+        logError("Texture::fromPixels: size ", width, " x ", height,
+                 " is out of range 1..16384; making a 1 x 1 texture");
         width = height = 1;
         rgba = nullptr;
     }
@@ -79,26 +80,30 @@ const std::uint8_t* Texture::pixels() const {
 }
 
 void registerTextureLoader() {
-    assets::registerLoader(typeid(Texture), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
-        int w = 0, h = 0, n = 0;
-        unsigned char* px = stbi_load(resolved.c_str(), &w, &h, &n, 4);
-        if (!px) {
-            logError("texture ", name, ": cannot read ", resolved, " (", stbi_failure_reason(), "); PNG or JPG expected");
-            return nullptr;
-        }
-        auto t = Texture::fromPixels(w, h, px, true);
-        stbi_image_free(px);
-        return t;
-    });
+    assets::registerLoader(typeid(Texture),
+                           [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
+                               int w = 0, h = 0, n = 0;
+                               unsigned char* px = stbi_load(resolved.c_str(), &w, &h, &n, 4);
+                               if (!px) {
+                                   logError("texture ", name, ": cannot read ", resolved, " (", stbi_failure_reason(),
+                                            "); PNG or JPG expected");
+                                   return nullptr;
+                               }
+                               auto t = Texture::fromPixels(w, h, px, true);
+                               stbi_image_free(px);
+                               return t;
+                           });
 }
 
 // ---------------------------------------------------------------- camera
 
 namespace {
-template <class T> void addTo(std::vector<T*>& list, T* c) {
+template <class T>
+void addTo(std::vector<T*>& list, T* c) {
     if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
 }
-template <class T> void removeFrom(std::vector<T*>& list, T* c) {
+template <class T>
+void removeFrom(std::vector<T*>& list, T* c) {
     auto it = std::find(list.begin(), list.end(), c);
     if (it != list.end()) list.erase(it);
 }
@@ -124,7 +129,8 @@ void Camera::bind(ClassBuilder<Camera>& b) {
 }
 
 void Camera::setLayerCullDistances(const std::vector<float>& d) {
-    if (d.size() > 32) logWarning("Camera ", name(), ": ", d.size(), " layer cull distances given, only 32 layers exist");
+    if (d.size() > 32)
+        logWarning("Camera ", name(), ": ", d.size(), " layer cull distances given, only 32 layers exist");
     for (std::size_t i = 0; i < 32; ++i) layerCullDistances[i] = i < d.size() ? std::max(0.0f, d[i]) : 0.0f;
 }
 
@@ -253,8 +259,10 @@ void MeshRenderer::bind(ClassBuilder<MeshRenderer>& b) {
 }
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
-    if (materials.empty()) materials.push_back(std::move(m));
-    else materials[0] = std::move(m);
+    if (materials.empty())
+        materials.push_back(std::move(m));
+    else
+        materials[0] = std::move(m);
 }
 
 const Bounds& MeshRenderer::worldBounds() const {
@@ -277,7 +285,11 @@ void MeshRenderer::onDisable() {
 }
 
 void Light::bind(ClassBuilder<Light>& b) {
-    b.field("type", &Light::type).field("lightType", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+    b.field("type", &Light::type)
+        .field("lightType", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range);
 }
 void Light::onEnable() {
     if (RenderSystem* s = systemOf(this)) addTo(s->lights, this);
@@ -320,11 +332,16 @@ RenderSystem* install(World& world, const EngineConfig& cfg) {
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
         for (auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;
-            if (auto* k = dynamic_cast<Camera*>(c.get())) addTo(s->cameras, k);
-            else if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) addTo(s->renderers, r);
-            else if (auto* l = dynamic_cast<Light*>(c.get())) addTo(s->lights, l);
-            else if (auto* g = dynamic_cast<RenderSettings*>(c.get())) addTo(s->settings, g);
-            else if (auto* e = dynamic_cast<ParticleEffect*>(c.get())) addTo(s->effects, e);
+            if (auto* k = dynamic_cast<Camera*>(c.get()))
+                addTo(s->cameras, k);
+            else if (auto* r = dynamic_cast<MeshRenderer*>(c.get()))
+                addTo(s->renderers, r);
+            else if (auto* l = dynamic_cast<Light*>(c.get()))
+                addTo(s->lights, l);
+            else if (auto* g = dynamic_cast<RenderSettings*>(c.get()))
+                addTo(s->settings, g);
+            else if (auto* e = dynamic_cast<ParticleEffect*>(c.get()))
+                addTo(s->effects, e);
         }
     }
     return s;

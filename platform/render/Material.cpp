@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
@@ -44,8 +43,10 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
     };
     auto flag = [&](const char* key, bool& out) {
         if (!j.contains(key)) return;
-        if (j[key].is_boolean()) out = j[key].get<bool>();
-        else warn(key, "true or false");
+        if (j[key].is_boolean())
+            out = j[key].get<bool>();
+        else
+            warn(key, "true or false");
     };
     if (j.contains("color") && !readColor(j["color"], m->color)) warn("color", "[r, g, b] or [r, g, b, a]");
     if (j.contains("emissive") && !readColor(j["emissive"], m->emissive)) warn("emissive", "[r, g, b]");
@@ -55,8 +56,10 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
     flag("doubleSided", m->doubleSided);
     flag("fog", m->fog);
     if (j.contains("specular")) {
-        if (j["specular"].is_number()) m->specular = j["specular"].get<float>();
-        else warn("specular", "a number 0..1");
+        if (j["specular"].is_number())
+            m->specular = j["specular"].get<float>();
+        else
+            warn("specular", "a number 0..1");
     }
     if (m->additive) m->transparent = true;
     if (j.contains("texture")) {
@@ -70,16 +73,17 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
 }
 
 void registerMaterialLoader() {
-    assets::registerLoader(typeid(Material), [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
-        std::ifstream f(resolved, std::ios::binary);
-        if (!f) {
-            logError("material ", name, ": cannot open ", resolved);
-            return nullptr;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return Material::fromJson(ss.str(), name);
-    });
+    assets::registerLoader(typeid(Material),
+                           [](const std::string& resolved, const std::string& name) -> std::shared_ptr<Asset> {
+                               std::ifstream f(resolved, std::ios::binary);
+                               if (!f) {
+                                   logError("material ", name, ": cannot open ", resolved);
+                                   return nullptr;
+                               }
+                               std::stringstream ss;
+                               ss << f.rdbuf();
+                               return Material::fromJson(ss.str(), name);
+                           });
 }
 
 }  // namespace rl

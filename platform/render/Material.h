@@ -17,14 +17,14 @@ class Texture;
 
 class Material : public Asset {
 public:
-    Color color = Color::white();             ///< multiplied with texture and vertex colour
-    std::shared_ptr<Texture> texture;         ///< null = plain colour
-    bool lit = true;                          ///< false = colour as is (still fogged)
-    bool transparent = false;                 ///< alpha blended, drawn back to front after opaque
-    bool additive = false;                    ///< with transparent: adds light (flashes, tracers)
-    Color emissive = Color(0, 0, 0, 1);       ///< added after lighting
+    Color color = Color::white();        ///< multiplied with texture and vertex colour
+    std::shared_ptr<Texture> texture;    ///< null = plain colour
+    bool lit = true;                     ///< false = colour as is (still fogged)
+    bool transparent = false;            ///< alpha blended, drawn back to front after opaque
+    bool additive = false;               ///< with transparent: adds light (flashes, tracers)
+    Color emissive = Color(0, 0, 0, 1);  ///< added after lighting
     bool doubleSided = false;
-    float specular = 0.0f;                    ///< 0..1 strength of the sun's highlight
+    float specular = 0.0f;  ///< 0..1 strength of the sun's highlight
     bool fog = true;
 
     /// Order key the renderer sorts opaque draws by; unique per material.

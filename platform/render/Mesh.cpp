@@ -108,7 +108,8 @@ struct Builder {
         m->indices.insert(m->indices.end(), {a, b, c2});
     }
     void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n) {
-        std::uint32_t a = vert(p0, n, {0, 0}), b = vert(p1, n, {1, 0}), d = vert(p2, n, {1, 1}), e = vert(p3, n, {0, 1});
+        std::uint32_t a = vert(p0, n, {0, 0}), b = vert(p1, n, {1, 0}), d = vert(p2, n, {1, 1}),
+                      e = vert(p3, n, {0, 1});
         tri(a, b, d, n);
         tri(a, d, e, n);
     }
@@ -155,14 +156,13 @@ void addDisc(Builder& b, float radius, float y, bool up, int segments) {
     std::uint32_t centre = b.vert({0, y, 0}, n, {0.5f, 0.5f});
     for (int s = 0; s <= segments; ++s) {
         float a = 2 * kPi * float(s) / float(segments);
-        b.vert({radius * std::cos(a), y, radius * std::sin(a)}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        b.vert({radius * std::cos(a), y, radius * std::sin(a)}, n,
+               {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
     for (int s = 0; s < segments; ++s) b.tri(centre, centre + 1 + s, centre + 2 + s, n);
 }
 
-void mergeInto(Builder& into, const std::shared_ptr<Mesh>& part) {
-    into.m->append(*part, Mat4::identity());
-}
+void mergeInto(Builder& into, const std::shared_ptr<Mesh>& part) { into.m->append(*part, Mat4::identity()); }
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::box(Vec3 size, Color c) {
@@ -280,7 +280,8 @@ std::shared_ptr<Mesh> Mesh::heightmapTerrain(const std::vector<float>& heights, 
     };
     for (int z = 0; z < rows; ++z)
         for (int x = 0; x < cols; ++x) {
-            Vec3 n = Vec3{(h(x - 1, z) - h(x + 1, z)) / (2 * dx), 1, (h(x, z - 1) - h(x, z + 1)) / (2 * dz)}.normalized();
+            Vec3 n =
+                Vec3{(h(x - 1, z) - h(x + 1, z)) / (2 * dx), 1, (h(x, z - 1) - h(x, z + 1)) / (2 * dz)}.normalized();
             b.c = colorAt ? colorAt(h(x, z), 1 - n.y) : Color::white();
             b.vert({x * dx, h(x, z), z * dz}, n, {float(x) / float(cols - 1), float(z) / float(rows - 1)});
         }

@@ -11,7 +11,6 @@
 
 namespace rl {
 
-
 class Mesh : public Asset {
 public:
     struct Submesh {
@@ -20,9 +19,9 @@ public:
     };
 
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;   ///< one per position, or empty (flat shading is not computed)
-    std::vector<Vec2> uvs;       ///< one per position, or empty
-    std::vector<Color> colors;   ///< one per position, or empty (white)
+    std::vector<Vec3> normals;  ///< one per position, or empty (flat shading is not computed)
+    std::vector<Vec2> uvs;      ///< one per position, or empty
+    std::vector<Color> colors;  ///< one per position, or empty (white)
     std::vector<std::uint32_t> indices;
     /// Index ranges drawn with the renderer's materials in turn; empty = one range of all indices.
     std::vector<Submesh> submeshes;
@@ -46,12 +45,16 @@ public:
 
     // Procedural shapes, centred on the origin unless said otherwise, vertex colour `c`.
     static std::shared_ptr<Mesh> box(Vec3 size = {1, 1, 1}, Color c = Color::white());
-    static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 16, int rings = 10, Color c = Color::white());
+    static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 16, int rings = 10,
+                                        Color c = Color::white());
     /// Along Y: total height includes the two hemispheres.
-    static std::shared_ptr<Mesh> capsule(float radius = 0.5f, float height = 2, int segments = 12, Color c = Color::white());
-    static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 1, int segments = 16, Color c = Color::white());
+    static std::shared_ptr<Mesh> capsule(float radius = 0.5f, float height = 2, int segments = 12,
+                                         Color c = Color::white());
+    static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 1, int segments = 16,
+                                          Color c = Color::white());
     /// Base at y = -height/2, tip at +height/2.
-    static std::shared_ptr<Mesh> cone(float radius = 0.5f, float height = 1, int segments = 16, Color c = Color::white());
+    static std::shared_ptr<Mesh> cone(float radius = 0.5f, float height = 1, int segments = 16,
+                                      Color c = Color::white());
     /// In the XZ plane facing +Y.
     static std::shared_ptr<Mesh> plane(Vec2 size = {10, 10}, int divisions = 1, Color c = Color::white());
     /// A quad in the XY plane facing -Z (toward a camera looking +Z).

@@ -43,7 +43,8 @@ ParticleEmitter em(bool additive, int burst, float rate, float lifeMin, float li
 }  // namespace
 
 void ParticleEffect::setPresetByName(std::string n) {
-    static const char* names[] = {"Custom", "MuzzleFlash", "Sparks", "DustPuff", "BloodSpray", "Smoke", "Fire", "Explosion"};
+    static const char* names[] = {"Custom",     "MuzzleFlash", "Sparks", "DustPuff",
+                                  "BloodSpray", "Smoke",       "Fire",   "Explosion"};
     for (int i = 0; i < 8; ++i)
         if (n == names[i]) return setPreset(ParticlePreset(i));
     logWarning("ParticleEffect: unknown preset \"", n,
@@ -56,11 +57,14 @@ void ParticleEffect::setPreset(ParticlePreset p) {
     const Vec3 up{0, 1, 0}, fwd{0, 0, 1};
     loop = false;
     switch (p) {
-        case ParticlePreset::Custom: return;
+        case ParticlePreset::Custom:
+            return;
         case ParticlePreset::MuzzleFlash:
             duration = 0.06f;
-            emitters.push_back(em(true, 5, 0, 0.04f, 0.07f, 2, 5, fwd, 0.12f, 0.25f, 0.45f, {1, 0.85f, 0.45f, 1}, {1, 0.45f, 0.1f, 0}));
-            emitters.push_back(em(true, 1, 0, 0.05f, 0.05f, 0, 0, fwd, 0, 0.5f, 0.7f, {1, 0.9f, 0.6f, 0.9f}, {1, 0.6f, 0.2f, 0}));
+            emitters.push_back(em(true, 5, 0, 0.04f, 0.07f, 2, 5, fwd, 0.12f, 0.25f, 0.45f, {1, 0.85f, 0.45f, 1},
+                                  {1, 0.45f, 0.1f, 0}));
+            emitters.push_back(
+                em(true, 1, 0, 0.05f, 0.05f, 0, 0, fwd, 0, 0.5f, 0.7f, {1, 0.9f, 0.6f, 0.9f}, {1, 0.6f, 0.2f, 0}));
             break;
         case ParticlePreset::Sparks: {
             duration = 0.05f;
@@ -89,7 +93,8 @@ void ParticleEffect::setPreset(ParticlePreset p) {
         case ParticlePreset::Smoke: {
             duration = 1;
             loop = true;
-            auto e = em(false, 0, 12, 3.5f, 6, 0.8f, 1.5f, up, 0.15f, 1.0f, 6, {0.3f, 0.3f, 0.3f, 0.7f}, {0.62f, 0.62f, 0.64f, 0});
+            auto e = em(false, 0, 12, 3.5f, 6, 0.8f, 1.5f, up, 0.15f, 1.0f, 6, {0.3f, 0.3f, 0.3f, 0.7f},
+                        {0.62f, 0.62f, 0.64f, 0});
             e.gravity = {0.35f, 0.15f, 0.1f};
             e.drag = 0.3f;
             e.startRadius = 0.2f;
@@ -99,31 +104,37 @@ void ParticleEffect::setPreset(ParticlePreset p) {
         case ParticlePreset::Fire: {
             duration = 1;
             loop = true;
-            auto e = em(true, 0, 40, 0.4f, 0.9f, 1, 2.2f, up, 0.2f, 0.9f, 0.2f, {1, 0.6f, 0.15f, 0.85f}, {0.8f, 0.12f, 0.02f, 0});
+            auto e = em(true, 0, 40, 0.4f, 0.9f, 1, 2.2f, up, 0.2f, 0.9f, 0.2f, {1, 0.6f, 0.15f, 0.85f},
+                        {0.8f, 0.12f, 0.02f, 0});
             e.startRadius = 0.4f;
             emitters.push_back(e);
-            auto s = em(false, 0, 5, 2, 3.5f, 1, 1.8f, up, 0.15f, 0.8f, 3, {0.15f, 0.13f, 0.12f, 0.5f}, {0.4f, 0.4f, 0.4f, 0});
+            auto s = em(false, 0, 5, 2, 3.5f, 1, 1.8f, up, 0.15f, 0.8f, 3, {0.15f, 0.13f, 0.12f, 0.5f},
+                        {0.4f, 0.4f, 0.4f, 0});
             s.startRadius = 0.3f;
             s.gravity = {0.3f, 0.4f, 0.1f};
             emitters.push_back(s);
-            auto k = em(true, 0, 6, 0.8f, 1.6f, 1.5f, 3, up, 0.35f, 0.06f, 0.03f, {1, 0.7f, 0.3f, 1}, {1, 0.3f, 0.05f, 0});
+            auto k =
+                em(true, 0, 6, 0.8f, 1.6f, 1.5f, 3, up, 0.35f, 0.06f, 0.03f, {1, 0.7f, 0.3f, 1}, {1, 0.3f, 0.05f, 0});
             k.startRadius = 0.4f;
             emitters.push_back(k);
             break;
         }
         case ParticlePreset::Explosion: {
             duration = 0.1f;
-            emitters.push_back(em(true, 1, 0, 0.18f, 0.18f, 0, 0, up, 0, 6, 11, {1, 0.95f, 0.75f, 1}, {1, 0.7f, 0.3f, 0}));
+            emitters.push_back(
+                em(true, 1, 0, 0.18f, 0.18f, 0, 0, up, 0, 6, 11, {1, 0.95f, 0.75f, 1}, {1, 0.7f, 0.3f, 0}));
             auto f = em(true, 28, 0, 0.5f, 1, 2, 6, up, 1, 1.5f, 3.2f, {1, 0.55f, 0.12f, 1}, {0.6f, 0.1f, 0, 0});
             f.drag = 3;
             f.startRadius = 0.5f;
             emitters.push_back(f);
-            auto s = em(false, 24, 0, 2, 4, 1, 3, up, 0.8f, 2, 6.5f, {0.2f, 0.19f, 0.18f, 0.75f}, {0.45f, 0.45f, 0.45f, 0});
+            auto s =
+                em(false, 24, 0, 2, 4, 1, 3, up, 0.8f, 2, 6.5f, {0.2f, 0.19f, 0.18f, 0.75f}, {0.45f, 0.45f, 0.45f, 0});
             s.drag = 1;
             s.gravity = {0, 0.6f, 0};
             s.startRadius = 0.8f;
             emitters.push_back(s);
-            auto d = em(false, 20, 0, 1, 2, 6, 14, up, 0.7f, 0.15f, 0.15f, {0.12f, 0.1f, 0.08f, 1}, {0.12f, 0.1f, 0.08f, 0.8f});
+            auto d = em(false, 20, 0, 1, 2, 6, 14, up, 0.7f, 0.15f, 0.15f, {0.12f, 0.1f, 0.08f, 1},
+                        {0.12f, 0.1f, 0.08f, 0.8f});
             d.gravity = {0, -9.8f, 0};
             d.stretch = 0.02f;
             emitters.push_back(d);
@@ -139,7 +150,8 @@ void ParticleEffect::setCapacity(int n) {
     n = std::clamp(n, 1, 100000);
     if (n == int(m_pool.size())) return;
     if (m_alive > 0) {
-        logWarning("ParticleEffect ", gameObject() ? name() : std::string("?"), ": the pool cannot change size while particles live");
+        logWarning("ParticleEffect ", gameObject() ? name() : std::string("?"),
+                   ": the pool cannot change size while particles live");
         return;
     }
     m_pool.assign(std::size_t(n), Particle{});

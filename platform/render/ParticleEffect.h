@@ -23,19 +23,19 @@ enum class ParticlePreset : int {
 
 /// One stream of particles of an effect.
 struct ParticleEmitter {
-    bool additive = false;       ///< else alpha blended
-    int burst = 0;               ///< particles emitted at once when the effect starts
-    float rate = 0;              ///< particles per second while the effect runs
+    bool additive = false;                         ///< else alpha blended
+    int burst = 0;                                 ///< particles emitted at once when the effect starts
+    float rate = 0;                                ///< particles per second while the effect runs
     float lifetimeMin = 0.5f, lifetimeMax = 1.0f;  ///< seconds
     float speedMin = 1, speedMax = 2;              ///< metres per second
-    Vec3 direction{0, 1, 0};     ///< main direction, in the effect's frame
-    float spread = 0.5f;         ///< 0 = along direction, 1 = any direction
+    Vec3 direction{0, 1, 0};                       ///< main direction, in the effect's frame
+    float spread = 0.5f;                           ///< 0 = along direction, 1 = any direction
     float sizeStart = 0.2f, sizeEnd = 0.5f;        ///< metres across
     Color colorStart = Color::white(), colorEnd = Color(1, 1, 1, 0);
-    Vec3 gravity{0, 0, 0};       ///< metres per second squared, world space
-    float drag = 0;              ///< fraction of speed lost per second
-    float startRadius = 0;       ///< metres, spawn sphere
-    float stretch = 0;           ///< > 0 stretches along velocity (sparks, debris)
+    Vec3 gravity{0, 0, 0};  ///< metres per second squared, world space
+    float drag = 0;         ///< fraction of speed lost per second
+    float startRadius = 0;  ///< metres, spawn sphere
+    float stretch = 0;      ///< > 0 stretches along velocity (sparks, debris)
 };
 
 struct Particle {
@@ -51,9 +51,9 @@ public:
 
     bool playOnEnable = true;
     bool loop = false;
-    float duration = 1;     ///< seconds the emitters run per cycle
-    bool worldSpace = true; ///< false = particles move with the object
-    float scale = 1;        ///< multiplies sizes, speeds and spawn radii
+    float duration = 1;                     ///< seconds the emitters run per cycle
+    bool worldSpace = true;                 ///< false = particles move with the object
+    float scale = 1;                        ///< multiplies sizes, speeds and spawn radii
     std::vector<ParticleEmitter> emitters;  ///< at most 4
 
     /// Chooses the emitters, duration and loop of a preset (and sizes the pool).

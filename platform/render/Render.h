@@ -37,11 +37,11 @@ class Camera : public Component {
 public:
     static void bind(ClassBuilder<Camera>& b);
 
-    float fieldOfView = 60;      ///< vertical, degrees
-    float nearClip = 0.3f;       ///< metres
-    float farClip = 1000;        ///< metres
-    float depth = 0;             ///< cameras draw in increasing depth
-    Rect viewport{0, 0, 1, 1};   ///< 0..1 of the target, origin bottom-left
+    float fieldOfView = 60;                   ///< vertical, degrees
+    float nearClip = 0.3f;                    ///< metres
+    float farClip = 1000;                     ///< metres
+    float depth = 0;                          ///< cameras draw in increasing depth
+    Rect viewport{0, 0, 1, 1};                ///< 0..1 of the target, origin bottom-left
     std::uint32_t cullingMask = 0xFFFFFFFFu;  ///< bit per layer; 0 draws nothing
     /// Per-layer draw distance in metres; 0 = the far clip.
     std::array<float, 32> layerCullDistances{};
@@ -133,16 +133,16 @@ public:
     bool fog = true;
     bool fogExponential = false;
     Color fogColor{0.7f, 0.76f, 0.82f, 1};
-    float fogStart = 60;      ///< metres, linear fog
-    float fogEnd = 400;       ///< metres, linear fog
-    float fogDensity = 0.01f; ///< per metre, exponential fog
+    float fogStart = 60;       ///< metres, linear fog
+    float fogEnd = 400;        ///< metres, linear fog
+    float fogDensity = 0.01f;  ///< per metre, exponential fog
     Color skyTop{0.25f, 0.45f, 0.8f, 1};
     Color skyHorizon{0.72f, 0.8f, 0.88f, 1};
     Color skyGround{0.42f, 0.4f, 0.36f, 1};
-    float sunSize = 0.03f;    ///< angular radius of the disc, radians
-    bool shadows = true;      ///< the sun casts shadows near the main camera
-    float shadowDistance = 60;   ///< metres across the shadowed area in front of the camera
-    float shadowStrength = 0.75f; ///< 0..1 share of sunlight a shadow takes away
+    float sunSize = 0.03f;         ///< angular radius of the disc, radians
+    bool shadows = true;           ///< the sun casts shadows near the main camera
+    float shadowDistance = 60;     ///< metres across the shadowed area in front of the camera
+    float shadowStrength = 0.75f;  ///< 0..1 share of sunlight a shadow takes away
 
     void onEnable() override;
     void onDisable() override;

@@ -20,8 +20,8 @@ struct Texture::Backend {
     unsigned tex = 0, fbo = 0, depth = 0;
     unsigned gen = 0;  // context generation the names belong to
     bool filter = true;
-    bool dirty = true;                  // pixels changed since the last upload
-    std::vector<std::uint8_t> pixels;   // RGBA8 rows top to bottom; empty for render targets
+    bool dirty = true;                 // pixels changed since the last upload
+    std::vector<std::uint8_t> pixels;  // RGBA8 rows top to bottom; empty for render targets
     ~Backend();
 };
 

@@ -262,7 +262,9 @@ struct Frustum {
         // Gribb/Hartmann: rows of the clip matrix combined.
         auto row = [&](int r) { return Vec4{vp.m[0 + r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]}; };
         Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        auto add = [](Vec4 a, Vec4 b, float s) { return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        auto add = [](Vec4 a, Vec4 b, float s) {
+            return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+        };
         Frustum f;
         f.planes[0] = add(r3, r0, 1);
         f.planes[1] = add(r3, r0, -1);
@@ -412,8 +414,9 @@ struct RenderSystem::Impl {
             }
             idx.insert(idx.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
         }
-        if (bad) logWarning("render: mesh ", m.path().empty() ? "(made in code)" : m.path(),
-                            " has indices past its vertices; those triangles are skipped");
+        if (bad)
+            logWarning("render: mesh ", m.path().empty() ? "(made in code)" : m.path(),
+                       " has indices past its vertices; those triangles are skipped");
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
         b.uploadedVersion = m.version();
@@ -454,7 +457,8 @@ struct RenderSystem::Impl {
         }
         if (b.dirty && !b.pixels.empty()) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, b.pixels.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            b.pixels.data());
         }
         b.dirty = false;
     }
@@ -508,7 +512,8 @@ RenderSettings& activeSettings(RenderSystem& rs) {
 }
 }  // namespace
 
-RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_height(cfg.height), m_impl(std::make_unique<Impl>()) {
+RenderSystem::RenderSystem(const EngineConfig& cfg)
+    : m_width(cfg.width), m_height(cfg.height), m_impl(std::make_unique<Impl>()) {
     m_impl->stats = &m_stats;
     g_system = this;
     m_headless = true;
@@ -526,7 +531,8 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     Impl& I = *m_impl;
-    I.window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height, flags);
+    I.window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                                cfg.height, flags);
     if (!I.window) {
         logError("render: no window (", SDL_GetError(), "); drawing nothing");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -555,11 +561,11 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
     I.quadProg = program(kQuadVS, kQuadFS);
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint p = I.litProg;
-    I.lit = {L(p, "uModel"), L(p, "uNormalMat"), L(p, "uViewProj"), L(p, "uTex"), L(p, "uColor"), L(p, "uEmissive"),
-             L(p, "uLit"), L(p, "uSpec"), L(p, "uFogMode"), L(p, "uFogColor"), L(p, "uFogParams"), L(p, "uCamPos"),
-             L(p, "uSunDir"), L(p, "uSunColor"), L(p, "uAmbient"), L(p, "uPointCount"), L(p, "uPointPos"),
-             L(p, "uPointColor"), L(p, "uPointRange"), L(p, "uShadowVP"), L(p, "uShadow"), L(p, "uShadowOn"),
-             L(p, "uShadowStrength")};
+    I.lit = {L(p, "uModel"),      L(p, "uNormalMat"), L(p, "uViewProj"),      L(p, "uTex"),        L(p, "uColor"),
+             L(p, "uEmissive"),   L(p, "uLit"),       L(p, "uSpec"),          L(p, "uFogMode"),    L(p, "uFogColor"),
+             L(p, "uFogParams"),  L(p, "uCamPos"),    L(p, "uSunDir"),        L(p, "uSunColor"),   L(p, "uAmbient"),
+             L(p, "uPointCount"), L(p, "uPointPos"),  L(p, "uPointColor"),    L(p, "uPointRange"), L(p, "uShadowVP"),
+             L(p, "uShadow"),     L(p, "uShadowOn"),  L(p, "uShadowStrength")};
     I.depthProg = program(kDepthVS, kDepthFS);
     I.depthModel = L(I.depthProg, "uModel");
     I.depthLightVP = L(I.depthProg, "uLightVP");
@@ -578,13 +584,15 @@ RenderSystem::RenderSystem(const EngineConfig& cfg) : m_width(cfg.width), m_heig
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, I.shadowTex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) logError("render: the shadow map is incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logError("render: the shadow map is incomplete");
     p = I.skyProg;
-    I.sky = {L(p, "uInvViewProj"), L(p, "uTop"), L(p, "uHorizon"), L(p, "uGround"), L(p, "uSunDir"), L(p, "uSunColor"),
-             L(p, "uSunSize")};
+    I.sky = {L(p, "uInvViewProj"), L(p, "uTop"),      L(p, "uHorizon"), L(p, "uGround"),
+             L(p, "uSunDir"),      L(p, "uSunColor"), L(p, "uSunSize")};
     p = I.quadProg;
-    I.quad = {L(p, "uViewProj"), L(p, "uScreen"), L(p, "uScreenSize"), L(p, "uFlipV"), L(p, "uTex"), L(p, "uAlphaMask"),
-              L(p, "uAdditive"), L(p, "uCamPos"), L(p, "uFogMode"), L(p, "uFogColor"), L(p, "uFogParams")};
+    I.quad = {L(p, "uViewProj"), L(p, "uScreen"),    L(p, "uScreenSize"), L(p, "uFlipV"),
+              L(p, "uTex"),      L(p, "uAlphaMask"), L(p, "uAdditive"),   L(p, "uCamPos"),
+              L(p, "uFogMode"),  L(p, "uFogColor"),  L(p, "uFogParams")};
     glGenVertexArrays(1, &I.emptyVao);
     glGenVertexArrays(1, &I.quadVao);
     glGenBuffers(1, &I.quadVbo);
@@ -750,7 +758,8 @@ void RenderSystem::render() {
     }
     glFrontFace(GL_CW);
     Mat4 shadowVP;
-    const bool shadows = sun && rs.shadows && rs.shadowDistance > 0 && !I.camOrder.empty() && renderShadows(sunDir, rs, shadowVP);
+    const bool shadows =
+        sun && rs.shadows && rs.shadowDistance > 0 && !I.camOrder.empty() && renderShadows(sunDir, rs, shadowVP);
     glEnable(GL_SCISSOR_TEST);
     for (Camera* cam : I.camOrder) {
         const Texture* target = cam->targetTexture.get();
@@ -775,8 +784,11 @@ void RenderSystem::render() {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
             }
-            case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case ClearFlags::Nothing: break;
+            case ClearFlags::DepthOnly:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case ClearFlags::Nothing:
+                break;
         }
         // The sky goes behind everything at the far plane, after the opaque pass, so
         // only the pixels nothing covers run its shader.
@@ -846,8 +858,10 @@ void RenderSystem::render() {
                                           ? nullptr
                                           : r->materials[std::min<std::size_t>(s, r->materials.size() - 1)].get();
                 DrawItem d{mat, r->mesh.get(), mp, np, s, dist};
-                if (mat && mat->transparent) I.transparent.push_back(d);
-                else I.opaque.push_back(d);
+                if (mat && mat->transparent)
+                    I.transparent.push_back(d);
+                else
+                    I.opaque.push_back(d);
             }
         }
         std::sort(I.opaque.begin(), I.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -883,7 +897,7 @@ void RenderSystem::render() {
                 if (distance(p, camPos) > cam->farClip) continue;
                 pos[n * 3] = p.x, pos[n * 3 + 1] = p.y, pos[n * 3 + 2] = p.z;
                 col[n * 3] = l->color.r * l->intensity, col[n * 3 + 1] = l->color.g * l->intensity,
-                col[n * 3 + 2] = l->color.b * l->intensity;
+                        col[n * 3 + 2] = l->color.b * l->intensity;
                 range[n] = std::max(0.01f, l->range);
                 ++n;
             }
@@ -908,12 +922,16 @@ void RenderSystem::render() {
                     glUniform1f(I.lit.spec, m->specular);
                     glUniform1i(I.lit.fogMode, rs.fog && m->fog ? (rs.fogExponential ? 2 : 1) : 0);
                     I.bindTexture(m->texture.get());
-                    if (m->doubleSided) glDisable(GL_CULL_FACE);
-                    else glEnable(GL_CULL_FACE);
+                    if (m->doubleSided)
+                        glDisable(GL_CULL_FACE);
+                    else
+                        glEnable(GL_CULL_FACE);
                     if (blended) {
                         glEnable(GL_BLEND);
-                        if (m->additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-                        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                        if (m->additive)
+                            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                        else
+                            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                     }
                 }
                 I.uploadMesh(*d.mesh);
@@ -995,14 +1013,17 @@ void RenderSystem::render() {
                         const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
                         const int order[6] = {0, 1, 2, 0, 2, 3};
                         for (int k : order)
-                            I.quadVerts.push_back({{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, {c.r, c.g, c.b, c.a}});
+                            I.quadVerts.push_back(
+                                {{q[k].x, q[k].y, q[k].z}, {uv[k][0], uv[k][1]}, {c.r, c.g, c.b, c.a}});
                     }
                 }
                 if (I.quadVerts.empty()) continue;
                 m_stats.particles += int(I.quadVerts.size() / 6);
                 glUniform1i(I.quad.additive, additive ? 1 : 0);
-                if (additive) glBlendFunc(GL_ONE, GL_ONE);
-                else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                if (additive)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 I.streamQuads(I.quadVerts.data(), I.quadVerts.size());
                 glDrawArrays(GL_TRIANGLES, 0, GLsizei(I.quadVerts.size()));
                 ++m_stats.drawCalls;
@@ -1072,7 +1093,8 @@ void submit(const Vertex2D* verts, std::size_t count, const Texture* tex, const 
     if (!g_system || g_system->headless() || !verts || count < 3) return;
     count -= count % 3;
     auto& I = *g_system->impl();
-    Batch2D b{tex, alphaMask, clip != nullptr, clip ? *clip : Rect{}, std::uint32_t(I.verts2d.size()), std::uint32_t(count)};
+    Batch2D b{
+        tex, alphaMask, clip != nullptr, clip ? *clip : Rect{}, std::uint32_t(I.verts2d.size()), std::uint32_t(count)};
     for (std::size_t i = 0; i < count; ++i) {
         const Vertex2D& v = verts[i];
         I.verts2d.push_back({{v.x, v.y, 0}, {v.u, v.v}, {v.r, v.g, v.b, v.a}});
@@ -1096,7 +1118,8 @@ int addPass(std::function<void()> pass, int order) {
     auto& I = *g_system->impl();
     int id = I.nextPassId++;
     // Kept sorted by order, ties in the order added.
-    auto at = std::upper_bound(I.passes.begin(), I.passes.end(), order, [](int o, const auto& p) { return o < p.order; });
+    auto at =
+        std::upper_bound(I.passes.begin(), I.passes.end(), order, [](int o, const auto& p) { return o < p.order; });
     I.passes.insert(at, {id, order, std::move(pass)});
     return id;
 }

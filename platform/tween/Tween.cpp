@@ -20,8 +20,14 @@ float power(float t, int n, int mode) {  // mode 0 in, 1 out, 2 in-out
 float bounceOut(float t) {
     const float n = 7.5625f, d = 2.75f;
     if (t < 1 / d) return n * t * t;
-    if (t < 2 / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+    if (t < 2 / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
     t -= 2.625f / d;
     return n * t * t + 0.984375f;
 }
@@ -32,49 +38,76 @@ float evaluate(Ease e, float t) {
     if (t >= 1) return 1;
     const float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return power(t, 2, 0);
-    case Ease::OutQuad: return power(t, 2, 1);
-    case Ease::InOutQuad: return power(t, 2, 2);
-    case Ease::InCubic: return power(t, 3, 0);
-    case Ease::OutCubic: return power(t, 3, 1);
-    case Ease::InOutCubic: return power(t, 3, 2);
-    case Ease::InQuart: return power(t, 4, 0);
-    case Ease::OutQuart: return power(t, 4, 1);
-    case Ease::InOutQuart: return power(t, 4, 2);
-    case Ease::InQuint: return power(t, 5, 0);
-    case Ease::OutQuint: return power(t, 5, 1);
-    case Ease::InOutQuint: return power(t, 5, 2);
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
-    case Ease::InOutExpo:
-        return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
-    case Ease::InOutCirc:
-        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
-    case Ease::InOutBack:
-        return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2
-                        : ((2 * t - 2) * (2 * t - 2) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-    case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * kPi / 3));
-    case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * (2 * kPi / 3)) + 1;
-    case Ease::InOutElastic: {
-        const float c5 = 2 * kPi / 4.5f;
-        return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
-                        : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-    }
-    case Ease::InBounce: return 1 - bounceOut(1 - t);
-    case Ease::OutBounce: return bounceOut(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
-    case Ease::Spring:
-        // A damped ring: quick rise, about 26 % overshoot at t = 0.22, settled by the
-        // end (cos(4.5 pi) = 0 makes t = 1 land exactly on 1).
-        return 1 - std::cos(t * 4.5f * kPi) * std::exp(-6 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return power(t, 2, 0);
+        case Ease::OutQuad:
+            return power(t, 2, 1);
+        case Ease::InOutQuad:
+            return power(t, 2, 2);
+        case Ease::InCubic:
+            return power(t, 3, 0);
+        case Ease::OutCubic:
+            return power(t, 3, 1);
+        case Ease::InOutCubic:
+            return power(t, 3, 2);
+        case Ease::InQuart:
+            return power(t, 4, 0);
+        case Ease::OutQuart:
+            return power(t, 4, 1);
+        case Ease::InOutQuart:
+            return power(t, 4, 2);
+        case Ease::InQuint:
+            return power(t, 5, 0);
+        case Ease::OutQuint:
+            return power(t, 5, 1);
+        case Ease::InOutQuint:
+            return power(t, 5, 2);
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
+        case Ease::InOutExpo:
+            return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InOutCirc:
+            return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
+        case Ease::InOutBack:
+            return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2
+                            : ((2 * t - 2) * (2 * t - 2) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
+        case Ease::InElastic:
+            return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * kPi / 3));
+        case Ease::OutElastic:
+            return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * (2 * kPi / 3)) + 1;
+        case Ease::InOutElastic: {
+            const float c5 = 2 * kPi / 4.5f;
+            return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
+                            : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
+        }
+        case Ease::InBounce:
+            return 1 - bounceOut(1 - t);
+        case Ease::OutBounce:
+            return bounceOut(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
+        case Ease::Spring:
+            // A damped ring: quick rise, about 26 % overshoot at t = 0.22, settled by the
+            // end (cos(4.5 pi) = 0 makes t = 1 land exactly on 1).
+            return 1 - std::cos(t * 4.5f * kPi) * std::exp(-6 * t);
     }
     return t;
 }
@@ -112,9 +145,12 @@ Vec3 TweenSystem::current(const Tween& t) const {
 void TweenSystem::apply(Tween& t, float k) {
     Transform& tr = t.obj->transform();
     Vec3 v = lerpUnclamped(t.start, t.end, k);
-    if (t.kind == Kind::Scale) tr.setLocalScale(v);
-    else if (t.local) tr.setLocalPosition(v);
-    else tr.setPosition(v);
+    if (t.kind == Kind::Scale)
+        tr.setLocalScale(v);
+    else if (t.local)
+        tr.setLocalPosition(v);
+    else
+        tr.setPosition(v);
 }
 
 TweenRef TweenSystem::add(GameObject* o, Kind kind, bool from, Vec3 value, float duration, float delay, Ease ease,

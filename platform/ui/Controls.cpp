@@ -42,15 +42,27 @@ void invokeAll(const std::vector<UIBinding>& list, const Arg& dynamic) {
 
 namespace detail {
 bool FieldOps<UIBinding>::set(UIBinding& out, const Value& v, FieldResolver& r, std::string& err) {
-    if (!v.isObject()) { err = "a binding is an object {\"target\": {\"ref\": ...}, \"method\": ...}"; return false; }
+    if (!v.isObject()) {
+        err = "a binding is an object {\"target\": {\"ref\": ...}, \"method\": ...}";
+        return false;
+    }
     UIBinding b;
-    if (!v["method"].get(b.method) || b.method.empty()) { err = "a binding needs a \"method\" name"; return false; }
+    if (!v["method"].get(b.method) || b.method.empty()) {
+        err = "a binding needs a \"method\" name";
+        return false;
+    }
     const Value& t = v.has("target") ? v["target"] : v["object"];
-    if (t.isNull()) { err = "binding \"" + b.method + "\" has no \"target\""; return false; }
+    if (t.isNull()) {
+        err = "binding \"" + b.method + "\" has no \"target\"";
+        return false;
+    }
     if (t.isObject() && t.has("component")) {
         std::string cls = t["component"].asString();
         const ClassInfo* info = registry::find(cls);
-        if (!info) { err = "binding \"" + b.method + "\": unknown component class \"" + cls + "\""; return false; }
+        if (!info) {
+            err = "binding \"" + b.method + "\": unknown component class \"" + cls + "\"";
+            return false;
+        }
         Component* c = r.resolveComponent(t, info, err);
         if (!err.empty()) return false;
         b.target = c;
@@ -289,7 +301,11 @@ void Scrollbar::updateVisuals() {
     int axis = isVertical(direction) ? 1 : 0;
     bool rev = isReversed(direction);
     float lo = m_value * (1 - m_size), hi = lo + m_size;
-    if (rev) { float t = lo; lo = 1 - hi; hi = 1 - t; }
+    if (rev) {
+        float t = lo;
+        lo = 1 - hi;
+        hi = 1 - t;
+    }
     setAxis(handleRect->anchorMin, axis, lo);
     setAxis(handleRect->anchorMax, axis, hi);
 }

@@ -20,7 +20,7 @@ struct UIBinding {
     Ref<Component> target;         ///< one component, or
     Ref<GameObject> targetObject;  ///< every component of this object that has `method`
     std::string method;
-    Value argument;                ///< null = none (a slider then passes its value)
+    Value argument;  ///< null = none (a slider then passes its value)
 
     /// Calls the bound method; `dynamic` is passed when the binding has no argument.
     void invoke(const Arg& dynamic = Arg::none()) const;
@@ -28,7 +28,8 @@ struct UIBinding {
 void invokeAll(const std::vector<UIBinding>& list, const Arg& dynamic = Arg::none());
 
 namespace detail {
-template <> struct FieldOps<UIBinding> {
+template <>
+struct FieldOps<UIBinding> {
     static constexpr bool isReference = true;
     static bool set(UIBinding& out, const Value& v, FieldResolver& r, std::string& err);
     static void remap(UIBinding& b, const RefRemapper& m);
@@ -79,7 +80,7 @@ class Toggle : public Selectable {
     RL_CLASS(Toggle, Selectable)
 public:
     static void bind(ClassBuilder<Toggle>& b);
-    Graphic* graphic = nullptr;  ///< the check mark, shown while on
+    Graphic* graphic = nullptr;             ///< the check mark, shown while on
     std::vector<UIBinding> onValueChanged;  ///< gets the new state (bool)
     bool isOn() const { return m_on; }
     void setIsOn(bool on);
@@ -178,7 +179,7 @@ public:
     RectTransform* viewport = nullptr;  ///< null = this object's rectangle
     bool horizontal = true, vertical = true;
     int movementType = Elastic;
-    float elasticity = 0.1f;       ///< seconds to spring back
+    float elasticity = 0.1f;  ///< seconds to spring back
     bool inertia = true;
     float decelerationRate = 0.135f;  ///< velocity kept after one second
     Scrollbar* horizontalScrollbar = nullptr;
@@ -197,8 +198,8 @@ public:
     void lateUpdate() override;
 
 private:
-    Rect viewRect() const;     // screen pixels
-    Rect contentRect() const;  // screen pixels
+    Rect viewRect() const;              // screen pixels
+    Rect contentRect() const;           // screen pixels
     Vec2 overflow(Vec2 extraPx) const;  // how far the content sits past the view, pixels
     Vec2 unitScale() const;
     void syncScrollbars();

@@ -36,7 +36,8 @@ void deliver(GameObject* o, unsigned hook, void (Component::*fn)(const PointerEv
     std::pair<Component*, Handle> list[kMax];
     int n = 0;
     for (auto& c : o->components())
-        if (n < kMax && c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook)) list[n++] = {c.get(), c->handle()};
+        if (n < kMax && c->enabled() && c->classInfo() && (c->classInfo()->hooks & hook))
+            list[n++] = {c.get(), c->handle()};
     for (int i = 0; i < n; ++i)
         if (list[i].second.alive() && list[i].first->isActiveAndEnabled()) (list[i].first->*fn)(e);
 }
@@ -192,11 +193,18 @@ void UISystem::beginFrame() {
     m_inFrame = true;
     for (const Touch& t : touches) {
         switch (t.phase) {
-            case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
-            case TouchPhase::Moved: pointerMove(t.fingerId, t.position); break;
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Began:
+                pointerDown(t.fingerId, t.position);
+                break;
+            case TouchPhase::Moved:
+                pointerMove(t.fingerId, t.position);
+                break;
+            case TouchPhase::Stationary:
+                break;
             case TouchPhase::Ended:
-            case TouchPhase::Canceled: pointerUp(t.fingerId, t.position); break;
+            case TouchPhase::Canceled:
+                pointerUp(t.fingerId, t.position);
+                break;
         }
     }
     m_inFrame = false;
@@ -222,7 +230,11 @@ bool UISystem::isPointerOverUI(int id) const {
         found = true;
     } else {
         for (int i = 0; i < Input::touchCount(); ++i)
-            if (Input::touch(i).fingerId == id) { pos = Input::touch(i).position; found = true; break; }
+            if (Input::touch(i).fingerId == id) {
+                pos = Input::touch(i).position;
+                found = true;
+                break;
+            }
     }
     return found && !raycastAll(pos).empty();
 }
@@ -245,7 +257,8 @@ void UISystem::draw() {
                 flipped = {clip->x, screen.y - clip->yMax(), clip->width, clip->height};
                 if (flipped.width <= 0 || flipped.height <= 0) return;
             }
-            draw2d::submit(mesh.verts.data(), mesh.verts.size(), mesh.texture, clip ? &flipped : nullptr, mesh.alphaMask);
+            draw2d::submit(mesh.verts.data(), mesh.verts.size(), mesh.texture, clip ? &flipped : nullptr,
+                           mesh.alphaMask);
         });
     }
 }
@@ -308,7 +321,8 @@ bool click(GameObject* target, int touchId) {
     if (!target) return false;
     Vec2 c = centerOf(target);
     std::vector<GameObject*> hits = raycastAll(c);
-    bool reaches = !hits.empty() && (hits.front() == target || hits.front()->transform().isChildOf(&target->transform()));
+    bool reaches =
+        !hits.empty() && (hits.front() == target || hits.front()->transform().isChildOf(&target->transform()));
     Input::injectTouchDown(touchId, c);
     Input::injectTouchUp(touchId, c);
     return reaches;

@@ -20,8 +20,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
-#include "platform/math/Math.h"
 #include "platform/input/Input.h"
+#include "platform/math/Math.h"
 #include "platform/ui/Graphic.h"
 
 namespace rl {
@@ -31,9 +31,9 @@ class InputSystem;
 
 struct PointerEvent {
     int pointerId = -1;
-    Vec2 position;       ///< pixels, bottom-left origin
-    Vec2 delta;          ///< movement since the last notification, pixels
-    Vec2 pressPosition;  ///< where the touch went down
+    Vec2 position;                  ///< pixels, bottom-left origin
+    Vec2 delta;                     ///< movement since the last notification, pixels
+    Vec2 pressPosition;             ///< where the touch went down
     GameObject* pressed = nullptr;  ///< the object that took the press (may be null)
     GameObject* current = nullptr;  ///< topmost element under the touch now
 };

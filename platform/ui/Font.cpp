@@ -73,10 +73,16 @@ std::shared_ptr<Font> Font::defaultFont(bool bold) {
     static std::shared_ptr<Font> regular, heavy;
     static bool triedRegular = false, triedBold = false;
     if (bold) {
-        if (!triedBold) { triedBold = true; heavy = fromFile(std::string(kDejaVuDir) + "DejaVuSans-Bold.ttf"); }
+        if (!triedBold) {
+            triedBold = true;
+            heavy = fromFile(std::string(kDejaVuDir) + "DejaVuSans-Bold.ttf");
+        }
         if (heavy) return heavy;
     }
-    if (!triedRegular) { triedRegular = true; regular = fromFile(std::string(kDejaVuDir) + "DejaVuSans.ttf"); }
+    if (!triedRegular) {
+        triedRegular = true;
+        regular = fromFile(std::string(kDejaVuDir) + "DejaVuSans.ttf");
+    }
     return regular;
 }
 

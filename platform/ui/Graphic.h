@@ -56,7 +56,11 @@ struct UIMesh {
     std::vector<Vertex2D> verts;  ///< screen pixels from the bottom-left; flipped when submitted
     const Texture* texture = nullptr;
     bool alphaMask = false;
-    void clear() { verts.clear(); texture = nullptr; alphaMask = false; }
+    void clear() {
+        verts.clear();
+        texture = nullptr;
+        alphaMask = false;
+    }
     void quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c);  ///< p0 bottom-left, p1 top-right; uv v down
     void tri(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
 };
@@ -121,8 +125,17 @@ class Text : public Graphic {
 public:
     static void bind(ClassBuilder<Text>& b);
     /// 9-way: upper/middle/lower × left/center/right, in that order.
-    enum Alignment : int { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                           LowerLeft, LowerCenter, LowerRight };
+    enum Alignment : int {
+        UpperLeft = 0,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
     enum Style : int { Normal = 0, Bold = 1 };
 
     std::shared_ptr<Font> font;  ///< null = DejaVu Sans (bold with fontStyle Bold)
@@ -130,12 +143,12 @@ public:
     int fontStyle = Normal;
     int alignment = UpperLeft;
     float lineSpacing = 1;
-    bool wrap = true;              ///< wrap at the rectangle's width, else run past it
-    bool truncate = true;          ///< drop lines below the rectangle (the first line always stays)
-    bool bestFit = false;          ///< the largest size from maxSize down to minSize that fits
+    bool wrap = true;      ///< wrap at the rectangle's width, else run past it
+    bool truncate = true;  ///< drop lines below the rectangle (the first line always stays)
+    bool bestFit = false;  ///< the largest size from maxSize down to minSize that fits
     int minSize = 10, maxSize = 40;
     Color outlineColor{0, 0, 0, 0.5f};
-    float outlineWidth = 0;  ///< canvas units; 0 = no outline
+    float outlineWidth = 0;   ///< canvas units; 0 = no outline
     Vec2 shadowOffset{0, 0};  ///< canvas units, +y up; zero = no shadow
     Color shadowColor{0, 0, 0, 0.5f};
 

@@ -1,8 +1,7 @@
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
@@ -46,12 +45,14 @@ std::shared_ptr<Asset> loadSpriteAsset(const std::string& resolved, const std::s
             if (num4("rect", v)) {
                 Rect r{v[0], v[1], v[2], v[3]};
                 Rect full = s->rect;
-                if (r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.xMax() <= full.width && r.yMax() <= full.height)
+                if (r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.xMax() <= full.width &&
+                    r.yMax() <= full.height)
                     s->rect = r;
                 else
                     logWarning("sprite \"", name, "\": rect lies outside the picture; using the whole picture");
             }
-            if (num4("border", v)) s->border = {std::max(0.f, v[0]), std::max(0.f, v[1]), std::max(0.f, v[2]), std::max(0.f, v[3])};
+            if (num4("border", v))
+                s->border = {std::max(0.f, v[0]), std::max(0.f, v[1]), std::max(0.f, v[2]), std::max(0.f, v[3])};
         }
     }
     return s;
@@ -117,8 +118,10 @@ Rect fitAspect(const Rect& r, const Sprite* s) {
     if (!s || s->rect.width <= 0 || s->rect.height <= 0 || r.width <= 0 || r.height <= 0) return r;
     float aspect = s->rect.width / s->rect.height;
     float w = r.width, h = r.height;
-    if (w / h > aspect) w = h * aspect;
-    else h = w / aspect;
+    if (w / h > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
     return {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
 }
 
@@ -144,8 +147,16 @@ void Image::populate(UIMesh& out, const Rect& screenRect, float ppu) {
 
     if (type == Sliced && s && s->hasBorder()) {
         float l = s->border.x * ppu, b = s->border.y * ppu, rr = s->border.z * ppu, t = s->border.w * ppu;
-        if (l + rr > r.width) { float k = r.width / (l + rr); l *= k; rr *= k; }
-        if (b + t > r.height) { float k = r.height / (b + t); b *= k; t *= k; }
+        if (l + rr > r.width) {
+            float k = r.width / (l + rr);
+            l *= k;
+            rr *= k;
+        }
+        if (b + t > r.height) {
+            float k = r.height / (b + t);
+            b *= k;
+            t *= k;
+        }
         float xs[4] = {r.x, r.x + l, r.xMax() - rr, r.xMax()};
         float ys[4] = {r.y, r.y + b, r.yMax() - t, r.yMax()};
         float sw = std::max(1.0f, s->rect.width), sh = std::max(1.0f, s->rect.height);
@@ -166,11 +177,15 @@ void Image::populate(UIMesh& out, const Rect& screenRect, float ppu) {
     if (fillMethod == Horizontal || fillMethod == Vertical) {
         Vec2 p0{r.x, r.y}, p1{r.xMax(), r.yMax()};
         if (fillMethod == Horizontal) {
-            if (fillOrigin == 1) p0.x = r.xMax() - r.width * m_fill;
-            else p1.x = r.x + r.width * m_fill;
+            if (fillOrigin == 1)
+                p0.x = r.xMax() - r.width * m_fill;
+            else
+                p1.x = r.x + r.width * m_fill;
         } else {
-            if (fillOrigin == 1) p0.y = r.yMax() - r.height * m_fill;
-            else p1.y = r.y + r.height * m_fill;
+            if (fillOrigin == 1)
+                p0.y = r.yMax() - r.height * m_fill;
+            else
+                p1.y = r.y + r.height * m_fill;
         }
         out.quad(p0, p1, uvAt(p0), uvAt(p1), c);
         return;
@@ -417,7 +432,8 @@ void Text::build(UIMesh& out, const Rect& r, float ppu) {
                 prev = cp;
                 const FontAtlas::Glyph& g = atlas->glyphs[std::size_t(FontAtlas::indexOf(cp))];
                 if (g.x1 > g.x0 && g.y1 > g.y0)
-                    out.quad({x + g.x0 * k, base - g.y1 * k}, {x + g.x1 * k, base - g.y0 * k}, {g.u0, g.v1}, {g.u1, g.v0}, col);
+                    out.quad({x + g.x0 * k, base - g.y1 * k}, {x + g.x1 * k, base - g.y0 * k}, {g.u0, g.v1},
+                             {g.u1, g.v0}, col);
                 x += g.advance * k;
             }
         }

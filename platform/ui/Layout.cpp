@@ -67,11 +67,16 @@ Frame childFrame(const Frame& parent, const GameObject* child) {
 Frame frameOf(const GameObject* o) {
     const GameObject* chain[64];
     int n = 0;
-    for (const GameObject* g = o; g && n < 64; g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr)
+    for (const GameObject* g = o; g && n < 64;
+         g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr)
         chain[n++] = g;
     int top = -1;
     for (int i = n - 1; i >= 0; --i)
-        if (const Canvas* c = chain[i]->getComponent<Canvas>()) { top = i; (void)c; break; }
+        if (const Canvas* c = chain[i]->getComponent<Canvas>()) {
+            top = i;
+            (void)c;
+            break;
+        }
     Frame f;
     int from;
     if (top >= 0) {
@@ -181,7 +186,7 @@ float Canvas::scaleFactor() const {
         if (const CanvasScaler* cs = getComponent<CanvasScaler>(); cs && cs->enabled()) return cs->compute(s);
     CanvasScaler tmp;
     tmp.uiScaleMode = referenceResolution.x > 0 && referenceResolution.y > 0 ? CanvasScaler::ScaleWithScreenSize
-                                                                              : CanvasScaler::ConstantPixelSize;
+                                                                             : CanvasScaler::ConstantPixelSize;
     tmp.referenceResolution = referenceResolution;
     tmp.matchWidthOrHeight = matchWidthOrHeight;
     tmp.scaleFactor = constantScale;
@@ -199,7 +204,8 @@ void Canvas::rootCanvases(std::vector<Canvas*>& out) {
     World* w = World::current();
     std::erase_if(g_canvases, [](const Ref<Canvas>& r) { return !r; });
     for (const Ref<Canvas>& r : g_canvases)
-        if (Canvas* c = r.get(); c->world() == w && c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) out.push_back(c);
+        if (Canvas* c = r.get(); c->world() == w && c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject()))
+            out.push_back(c);
     // Insertion sort: stable, few canvases, and no scratch buffer each frame.
     for (std::size_t i = 1; i < out.size(); ++i)
         for (std::size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j) std::swap(out[j - 1], out[j]);

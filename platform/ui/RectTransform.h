@@ -28,8 +28,8 @@ public:
 
     Vec2 anchorMin{0.5f, 0.5f};  ///< 0..1 of the parent rectangle
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};      ///< 0..1 of this rectangle; (0, 0) = bottom-left
-    Vec2 sizeDelta{100, 100};    ///< canvas units added to the anchors' span
+    Vec2 pivot{0.5f, 0.5f};    ///< 0..1 of this rectangle; (0, 0) = bottom-left
+    Vec2 sizeDelta{100, 100};  ///< canvas units added to the anchors' span
 
     Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 p);

@@ -25,7 +25,8 @@ Rect intersect(const Rect& a, const Rect& b);
 Frame childFrame(const Frame& parent, const GameObject* child);
 bool maskedBy(const GameObject* o);
 
-template <class Fn> void walkNode(GameObject* o, const Frame& f, const Rect* clip, Fn& fn) {
+template <class Fn>
+void walkNode(GameObject* o, const Frame& f, const Rect* clip, Fn& fn) {
     Rect own;
     const Rect* useClip = clip;
     if (maskedBy(o)) {
@@ -46,7 +47,8 @@ template <class Fn> void walkNode(GameObject* o, const Frame& f, const Rect* cli
 /// canvas; subtrees of disabled nested canvases are skipped. `clip` is the
 /// intersection of the RectMask2D rectangles above (null when none).
 /// fn(GameObject*, const Frame&, const Rect* clip).
-template <class Fn> void walk(const Canvas* root, Fn&& fn) {
+template <class Fn>
+void walk(const Canvas* root, Fn&& fn) {
     if (!root || !root->isActiveAndEnabled()) return;
     walkNode(root->gameObject(), rootFrame(root), nullptr, fn);
 }

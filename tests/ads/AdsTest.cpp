@@ -16,7 +16,10 @@ struct RecordingPresenter : rl::ads::Presenter {
     int opened = 0, closed = 0;
     bool banner = false;
     rl::ads::AdView last;
-    void open(const rl::ads::AdView& v) override { ++opened; last = v; }
+    void open(const rl::ads::AdView& v) override {
+        ++opened;
+        last = v;
+    }
     void refresh(const rl::ads::AdView& v) override { last = v; }
     void close() override { ++closed; }
     void setBanner(bool visible) override { banner = visible; }

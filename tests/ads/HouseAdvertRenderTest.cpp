@@ -59,7 +59,8 @@ struct HouseAdvert : ::testing::Test {
 TEST_F(HouseAdvert, RewardedVideoCoversTheScreenAndItsCloseButtonForfeitsTheReward) {
     ASSERT_NE(sys, nullptr);
     int rewards = 0, closes = 0;
-    ASSERT_TRUE(sys->show(ads::Format::Rewarded, [&] { ++rewards; }, [&] { ++closes; }));
+    ASSERT_TRUE(sys->show(
+        ads::Format::Rewarded, [&] { ++rewards; }, [&] { ++closes; }));
     for (int i = 0; i < 100; ++i) world.tick(1.0f / 60);
     const std::array<int, 3> page{15, 20, 30}, stripe{191, 107, 31};
     EXPECT_TRUE(near(pixel(4, kH - 4), page)) << "the page fills the screen";

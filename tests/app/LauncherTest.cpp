@@ -16,8 +16,8 @@ extern char** environ;
 
 namespace {
 
-using rltest::LaunchResult;
 using rltest::launch;
+using rltest::LaunchResult;
 
 std::string data(const char* f) { return std::string(RL_SOURCE_DIR) + "/tests/app/data/" + f; }
 

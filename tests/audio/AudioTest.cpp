@@ -41,7 +41,12 @@ struct AudioFixture : ::testing::Test {
 
 TEST_F(AudioFixture, ClipPlaysForLengthOverPitchUnlessLooping) {
     ASSERT_EQ(sys->kind(), AudioSystem::Kind::Silent);
-    struct Case { float pitch; bool loop; float stillAt; float goneAt; } cases[] = {
+    struct Case {
+        float pitch;
+        bool loop;
+        float stillAt;
+        float goneAt;
+    } cases[] = {
         {1.0f, false, 0.9f, 1.1f},
         {2.0f, false, 0.4f, 0.6f},
         {0.5f, false, 1.9f, 2.1f},
@@ -183,8 +188,13 @@ TEST_F(AudioFixture, DestroyedSourceReleasesItsVoiceAndCopiesStartSilent) {
 TEST(AudioWav, ReadsPcmAndFloatAndRefusesBrokenFiles) {
     auto wav = [](int format, int channels, int rate, int bits, std::vector<std::uint8_t> data) {
         std::vector<std::uint8_t> f;
-        auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) f.push_back(std::uint8_t(v >> (8 * i))); };
-        auto put16 = [&](std::uint16_t v) { f.push_back(std::uint8_t(v)); f.push_back(std::uint8_t(v >> 8)); };
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) f.push_back(std::uint8_t(v >> (8 * i)));
+        };
+        auto put16 = [&](std::uint16_t v) {
+            f.push_back(std::uint8_t(v));
+            f.push_back(std::uint8_t(v >> 8));
+        };
         f.insert(f.end(), {'R', 'I', 'F', 'F'});
         put32(std::uint32_t(36 + data.size()));
         f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -203,7 +213,13 @@ TEST(AudioWav, ReadsPcmAndFloatAndRefusesBrokenFiles) {
     std::vector<std::uint8_t> f32(8);
     float fv[2] = {0.5f, -1.0f};
     std::memcpy(f32.data(), fv, 8);
-    struct Case { const char* what; std::vector<std::uint8_t> file; int channels; std::size_t frames; std::int16_t first; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        int channels;
+        std::size_t frames;
+        std::int16_t first;
+    };
     Case good[] = {
         {"8-bit mono", wav(1, 1, 8000, 8, {255, 128, 0, 128}), 1, 4, std::int16_t(127 << 8)},
         {"16-bit stereo", wav(1, 2, 44100, 16, {0x00, 0x40, 0x00, 0xC0, 1, 0, 2, 0}), 2, 2, 0x4000},
@@ -291,8 +307,8 @@ TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
     assets::addRoot(RL_TEST_CONTENT_DIR);
     audio::registerLoaders();
     if (!assets::load<AudioClip>("sounds/ui_click.wav")) GTEST_SKIP() << "sounds not generated in " RL_TEST_CONTENT_DIR;
-    const char* oneShots[] = {"sniper_shot", "assault_shot", "reload", "footstep_4", "player_hurt_2", "explosion",
-                              "reward_coins"};
+    const char* oneShots[] = {"sniper_shot",   "assault_shot", "reload",      "footstep_4",
+                              "player_hurt_2", "explosion",    "reward_coins"};
     for (const char* n : oneShots) {
         auto c = assets::load<AudioClip>(std::string("sounds/") + n + ".wav");
         ASSERT_TRUE(c) << n;
@@ -300,7 +316,10 @@ TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
         EXPECT_EQ(c->channels(), 1) << n;
         EXPECT_EQ(std::abs(c->pcm().back()), 0) << n << " fades to silence";
     }
-    struct Loop { const char* name; float seconds; } loops[] = {
+    struct Loop {
+        const char* name;
+        float seconds;
+    } loops[] = {
         {"helicopter_rotor_loop", 2}, {"ambience_wind_loop", 8}, {"music_menu_loop", 16}, {"music_mission_loop", 16}};
     for (const Loop& l : loops) {
         auto c = assets::load<AudioClip>(std::string("sounds/") + l.name + ".wav");

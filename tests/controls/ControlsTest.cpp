@@ -54,7 +54,9 @@ struct Controls : ::testing::Test {
         UIcontrol::CheckJump = false;
         UIcontrol::Levelselected = 2;
         Upgradepage::Gunindexvalue = 1;
-        for (int i = 0; i < 7; ++i) clips.push_back(rl::AudioClip::fromSamples(std::vector<float>(800, 0.1f), 1, 8000, "cue" + std::to_string(i)));
+        for (int i = 0; i < 7; ++i)
+            clips.push_back(
+                rl::AudioClip::fromSamples(std::vector<float>(800, 0.1f), 1, 8000, "cue" + std::to_string(i)));
         for (int i = 0; i < 3; ++i) scopes.push_back(std::make_shared<rl::Sprite>());
     }
     void TearDown() override {
@@ -270,14 +272,10 @@ TEST_F(Controls, TutorialStepsAdvanceOnlyOnTheirOwnPress) {
         int from, to;
     } steps[] = {
         {"CheckZoomstatus", 2, 2},  // not yet: the step waits for the fire button
-        {"Stopshootnow", 2, 3},
-        {"CheckZoomstatus", 3, 4},
-        {"CheckZoomstatus", 4, 5},
-        {"CheckCrouchStatus", 5, 5},
-        {"CheckJumpfunc", 5, 6},
-        {"DisableJumpe", 6, 6},
-        {"CheckCrouchStatus", 6, 7},
-        {"CheckJumpfunc", 7, 8},  // jumping out of the crouch stands up and ends the tutorial
+        {"Stopshootnow", 2, 3},      {"CheckZoomstatus", 3, 4}, {"CheckZoomstatus", 4, 5},
+        {"CheckCrouchStatus", 5, 5}, {"CheckJumpfunc", 5, 6},   {"DisableJumpe", 6, 6},
+        {"CheckCrouchStatus", 6, 7}, {"CheckJumpfunc", 7, 8},  // jumping out of the crouch stands up and ends the
+                                                               // tutorial
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.press << " at " << s.from);

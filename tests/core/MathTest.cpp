@@ -22,7 +22,9 @@ TEST(MathConventions, YawTurnsRightPitchTiltsDown) {
 }
 
 TEST(MathConventions, EulerRoundTrips) {
-    struct Case { Vec3 e; };
+    struct Case {
+        Vec3 e;
+    };
     for (Vec3 e : {Vec3{30, 45, 0}, Vec3{10, 200, 30}, Vec3{350, 5, 270}, Vec3{0, 0, 0}}) {
         Vec3 back = fromEuler(e).euler();
         Quat a = fromEuler(e), b = fromEuler(back);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "TestComponents.h"
 #include "platform/core/Log.h"
-
-#include <memory>
 
 using namespace rl;
 using namespace rltest;

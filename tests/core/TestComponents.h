@@ -32,8 +32,14 @@ public:
         b.method<&Recorder::Say>("Say");
         b.method<&Recorder::Tick>("Tick");
     }
-    void Hit() { ++hits; journal().push_back(label + ".Hit"); }
-    void Damage(float f) { lastFloat = f; journal().push_back(label + ".Damage"); }
+    void Hit() {
+        ++hits;
+        journal().push_back(label + ".Hit");
+    }
+    void Damage(float f) {
+        lastFloat = f;
+        journal().push_back(label + ".Damage");
+    }
     void Say(std::string s) { lastString = s; }
     void Tick() { journal().push_back(label + ".Tick"); }
 

@@ -28,8 +28,10 @@ TEST_F(OpenURL, AllowedAddressesReachTheBrowserAsOneArgument) {
         {"mailto:team@example.test", "mailto:team@example.test"},
         // Shell characters stay inside the one argument: no shell ever sees them.
         {"https://x.test/?q=$(id)&a=`b`;c|d>e", "https://x.test/?q=$(id)&a=`b`;c|d>e"},
-        {"market://details?id=com.ridgeline.sniper", "https://play.google.com/store/apps/details?id=com.ridgeline.sniper"},
-        {"market://details?id=com.maker.game&referrer=menu", "https://play.google.com/store/apps/details?id=com.maker.game"},
+        {"market://details?id=com.ridgeline.sniper",
+         "https://play.google.com/store/apps/details?id=com.ridgeline.sniper"},
+        {"market://details?id=com.maker.game&referrer=menu",
+         "https://play.google.com/store/apps/details?id=com.maker.game"},
     };
     for (const Case& c : cases) {
         spawned.clear();
@@ -42,10 +44,10 @@ TEST_F(OpenURL, AllowedAddressesReachTheBrowserAsOneArgument) {
 }
 
 TEST_F(OpenURL, OtherAddressesAreRefusedWithOneLine) {
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(document.cookie)", "JavaScript:x", "", "http://",
-                            "https:///nohost", "data:text/html,<b>x</b>", "ftp://example.test/", "market://search?q=x",
-                            "market://details?id=com.x;rm -rf ~", "market://details?id=", "https://a.test/b c",
-                            "https://a.test/\nSet-Cookie:x", "-dash", "relative/path"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(document.cookie)", "JavaScript:x", "", "http://", "https:///nohost",
+          "data:text/html,<b>x</b>", "ftp://example.test/", "market://search?q=x", "market://details?id=com.x;rm -rf ~",
+          "market://details?id=", "https://a.test/b c", "https://a.test/\nSet-Cookie:x", "-dash", "relative/path"}) {
         LogCapture log;
         EXPECT_FALSE(device::openURL(url)) << url;
         EXPECT_EQ(log.count(LogLevel::Error), 1) << url;

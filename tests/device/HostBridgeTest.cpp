@@ -112,7 +112,8 @@ TEST_F(Bridge, PagesAndShareCallsAreChecked) {
     EXPECT_FALSE(call("FBShare"));  // the link to share is missing
 
     ASSERT_TRUE(call("FBShare", {Arg("https://share.test/x?a=1&b=2")}));
-    EXPECT_EQ(opened.back(), "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fshare.test%2Fx%3Fa%3D1%26b%3D2");
+    EXPECT_EQ(opened.back(),
+              "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fshare.test%2Fx%3Fa%3D1%26b%3D2");
 
     ASSERT_TRUE(call("ShowToastMessage", {Arg("Reward added")}));
     EXPECT_EQ(HostBridge::currentToast(), "Reward added");

@@ -48,8 +48,8 @@ TEST_F(Drawn, MovieCoversTheScreenUntilItEnds) {
     ASSERT_TRUE(device::playFullScreenMovie(std::string(RL_TEST_CONTENT_DIR) + "/SplashVideo.mp4"));
     for (int i = 0; i < 40; ++i) world->tick(1.0f / 30);
     Pixel title = at(0.5f, 0.5f), sky = at(0.05f, 0.05f), ground = at(0.05f, 0.95f);
-    EXPECT_GT(title.r + title.g + title.b, 400);  // the light title over the middle
-    EXPECT_GT(sky.b, sky.r);                      // night blue at the top
+    EXPECT_GT(title.r + title.g + title.b, 400);     // the light title over the middle
+    EXPECT_GT(sky.b, sky.r);                         // night blue at the top
     EXPECT_LT(ground.r + ground.g + ground.b, 120);  // the dark ridge below
     for (int i = 0; i < 80 && device::isMoviePlaying(); ++i) world->tick(1.0f / 30);
     EXPECT_FALSE(device::isMoviePlaying());

@@ -57,17 +57,28 @@ TEST_F(MissionScene, ControllerPointsAtTheDisplayAndThePages) {
     struct Ref {
         std::string seen, expected;
     } refs[] = {
-        {nameOf(u->Allcontrols), "Allcontrols"},      {nameOf(u->Levelcompleteset), "Levelcompleteset"},
-        {nameOf(u->Levelstatustitle), "Levelstatustitle"}, {nameOf(u->Pauseset), "Pauseset"},
-        {nameOf(u->Resumepageset), "Resumepageset"},  {nameOf(u->Resumefillimg), "Resumefillimg"},
-        {nameOf(u->Loadingset), "Loadingset"},        {nameOf(u->Loadingtext), "Tip"},
-        {nameOf(u->Crosshair), "Crosshair"},          {nameOf(u->Sniperscope), "Sniperscope"},
-        {nameOf(u->Targettext), "Targettext"},        {nameOf(u->Healthvalue), "Healthvalue"},
-        {nameOf(u->Hiteffect), "Hiteffect"},          {nameOf(u->Headshotobj), "Headshot"},
-        {nameOf(u->Mapset), "Mapset"},                {nameOf(u->Chopperalertmessageobj), "Chopperalert"},
-        {nameOf(u->_slidervalue), "Sensitivity"},     {nameOf(u->Nextbuttontext), "Label"},
-        {nameOf(u->Totalkills), "Value"},             {nameOf(u->Totalcoinstext), "Value"},
-        {nameOf(u->Othersoundsource), "Mission controller"}, {nameOf(u->Ambiencesource), "Ambience"},
+        {nameOf(u->Allcontrols), "Allcontrols"},
+        {nameOf(u->Levelcompleteset), "Levelcompleteset"},
+        {nameOf(u->Levelstatustitle), "Levelstatustitle"},
+        {nameOf(u->Pauseset), "Pauseset"},
+        {nameOf(u->Resumepageset), "Resumepageset"},
+        {nameOf(u->Resumefillimg), "Resumefillimg"},
+        {nameOf(u->Loadingset), "Loadingset"},
+        {nameOf(u->Loadingtext), "Tip"},
+        {nameOf(u->Crosshair), "Crosshair"},
+        {nameOf(u->Sniperscope), "Sniperscope"},
+        {nameOf(u->Targettext), "Targettext"},
+        {nameOf(u->Healthvalue), "Healthvalue"},
+        {nameOf(u->Hiteffect), "Hiteffect"},
+        {nameOf(u->Headshotobj), "Headshot"},
+        {nameOf(u->Mapset), "Mapset"},
+        {nameOf(u->Chopperalertmessageobj), "Chopperalert"},
+        {nameOf(u->_slidervalue), "Sensitivity"},
+        {nameOf(u->Nextbuttontext), "Label"},
+        {nameOf(u->Totalkills), "Value"},
+        {nameOf(u->Totalcoinstext), "Value"},
+        {nameOf(u->Othersoundsource), "Mission controller"},
+        {nameOf(u->Ambiencesource), "Ambience"},
     };
     for (const Ref& r : refs) EXPECT_EQ(r.seen, r.expected);
     EXPECT_EQ(u->Nextbuttontext->gameObject()->transform().parent()->gameObject()->name(), "Nextbutton");
@@ -90,8 +101,8 @@ TEST_F(MissionScene, ControllerPointsAtTheDisplayAndThePages) {
 
 TEST_F(MissionScene, StartsWithPagesHiddenAndTheCounterWritten) {
     UIcontrol* u = UIcontrol::Obj.get();
-    for (const char* page : {"Levelcompleteset", "Resumepageset", "Pauseset", "Loadingset", "Hiteffect", "Headshot",
-                             "Chopperalert"})
+    for (const char* page :
+         {"Levelcompleteset", "Resumepageset", "Pauseset", "Loadingset", "Hiteffect", "Headshot", "Chopperalert"})
         if (rl::GameObject* o = named(page)) EXPECT_FALSE(o->activeInHierarchy()) << page;
     for (const char* shown : {"HUD", "Pages", "Allcontrols", "Crosshair", "Firebutton", "Mapset", "Sensitivity"})
         if (rl::GameObject* o = named(shown)) EXPECT_TRUE(o->activeInHierarchy()) << shown;
@@ -99,7 +110,8 @@ TEST_F(MissionScene, StartsWithPagesHiddenAndTheCounterWritten) {
     EXPECT_EQ(u->Targettext->text(), "0 / " + std::to_string(UIcontrol::Leveltarget));
     EXPECT_EQ(u->Sniperscope->sprite, u->Allsniperscopes[0]);
     // The pages draw over the display.
-    EXPECT_GT(named("Pages")->getComponent<rl::Canvas>()->sortOrder, named("HUD")->getComponent<rl::Canvas>()->sortOrder);
+    EXPECT_GT(named("Pages")->getComponent<rl::Canvas>()->sortOrder,
+              named("HUD")->getComponent<rl::Canvas>()->sortOrder);
 }
 
 TEST_F(MissionScene, FillImagesFillAndTheLoadingSetIsWired) {

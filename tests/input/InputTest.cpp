@@ -82,10 +82,21 @@ TEST_F(InputTest, KeysDownHeldUpAndNames) {
     frame();
     EXPECT_TRUE(Input::getKeyUp(Key::Escape));
 
-    struct Case { const char* name; Key key; };
-    for (Case c : {Case{"space", Key::Space}, {"A", Key::A}, {"7", Key::Alpha7}, {"F11", Key::F11}, {"f1", Key::F1},
-                   {"enter", Key::Return}, {"up", Key::UpArrow}, {"ctrl", Key::LeftControl}, {"f13", Key::None},
-                   {"", Key::None}, {"banana", Key::None}})
+    struct Case {
+        const char* name;
+        Key key;
+    };
+    for (Case c : {Case{"space", Key::Space},
+                   {"A", Key::A},
+                   {"7", Key::Alpha7},
+                   {"F11", Key::F11},
+                   {"f1", Key::F1},
+                   {"enter", Key::Return},
+                   {"up", Key::UpArrow},
+                   {"ctrl", Key::LeftControl},
+                   {"f13", Key::None},
+                   {"", Key::None},
+                   {"banana", Key::None}})
         EXPECT_EQ(keyFromName(c.name), c.key) << c.name;
     EXPECT_EQ(keyFromName(keyName(Key::RightShift)), Key::RightShift);
 }

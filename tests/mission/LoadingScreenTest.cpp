@@ -28,7 +28,9 @@ struct LoadingScreen : ::testing::Test {
         scenes->setAsyncSlice(1, 0);  // one object per frame, so the bar has steps to show
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    void write(const char* name, const std::string& text) { std::ofstream(dir / (std::string(name) + ".json")) << text; }
+    void write(const char* name, const std::string& text) {
+        std::ofstream(dir / (std::string(name) + ".json")) << text;
+    }
 
     /// A loading set as the callers build it: hidden, with a bar and a number.
     Loadinganim* loadingSet() {

@@ -35,12 +35,16 @@ struct RecordingAdverts : AdvertLink {
         EXPECT_EQ(score, 0);
     }
     void ShowRatePopWithCallback(int, std::function<void()> c) override {
-        if (holdRating) heldRating = std::move(c);
-        else c();
+        if (holdRating)
+            heldRating = std::move(c);
+        else
+            c();
     }
     void CheckUpgradeUnlockPopup(int, std::function<void()> c) override {
-        if (holdUnlockOffer) heldUnlock = std::move(c);
-        else c();
+        if (holdUnlockOffer)
+            heldUnlock = std::move(c);
+        else
+            c();
     }
     void ShowMoreGames() override {}
     int count(PageType p) const { return int(std::count(pages.begin(), pages.end(), p)); }
@@ -438,7 +442,7 @@ TEST_F(MissionFlow, HealthBarAndBloodOverlayFollowTheHitPoints) {
         float hp;
         std::shared_ptr<rl::Sprite> want;
     } cases[] = {{70, ui->Bloodlevel1}, {60.5f, ui->Bloodlevel1}, {60, ui->Bloodlevel2},
-                 {31, ui->Bloodlevel2}, {30, ui->Bloodlevel3},   {-20, ui->Bloodlevel3}};
+                 {31, ui->Bloodlevel2}, {30, ui->Bloodlevel3},    {-20, ui->Bloodlevel3}};
     for (const Case& c : cases) {
         ui->Showplayerhealth(c.hp);
         EXPECT_EQ(ui->Hiteffect->sprite, c.want) << c.hp;

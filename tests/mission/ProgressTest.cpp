@@ -77,17 +77,17 @@ TEST_F(Progress, CashClampsAtTheThirtyTwoBitLimitsWithAnErrorLine) {
         int amount;
         int want;
     } cases[] = {
-        {INT_MAX - 10, true, 100, INT_MAX},
-        {INT_MAX, true, INT_MAX, INT_MAX},
-        {INT_MIN + 5, false, 100, INT_MIN},
-        {10, false, INT_MIN, INT_MAX},  // subtracting the most negative number
+        {INT_MAX - 10, true, 100, INT_MAX}, {INT_MAX, true, INT_MAX, INT_MAX},
+        {INT_MIN + 5, false, 100, INT_MIN}, {10, false, INT_MIN, INT_MAX},  // subtracting the most negative number
         {INT_MIN, true, INT_MIN, INT_MIN},
     };
     for (const Case& c : cases) {
         prefs::setInt("Totalcash", c.start);
         rl::LogCapture log;
-        if (c.add) Upgradepage::Addcash(c.amount);
-        else Upgradepage::Deductcash(c.amount);
+        if (c.add)
+            Upgradepage::Addcash(c.amount);
+        else
+            Upgradepage::Deductcash(c.amount);
         EXPECT_EQ(Upgradepage::CheckCash(), c.want) << c.start << (c.add ? " + " : " - ") << c.amount;
         EXPECT_EQ(log.count(rl::LogLevel::Error, "clamped"), 1);
     }

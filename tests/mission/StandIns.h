@@ -43,8 +43,14 @@ public:
     }
     bool frozen = false;
     int calls = 0;
-    void Disableallcomponents() { frozen = true; ++calls; }
-    void Enableallcomponents() { frozen = false; ++calls; }
+    void Disableallcomponents() {
+        frozen = true;
+        ++calls;
+    }
+    void Enableallcomponents() {
+        frozen = false;
+        ++calls;
+    }
 };
 
 void registerStandIns();

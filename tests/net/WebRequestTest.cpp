@@ -43,7 +43,8 @@ struct WebRequests : ::testing::Test {
     static void SetUpTestSuite() {
         png = new std::string(makePng(3, 2));
         auto& s = srv.server;
-        s.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
+        s.Get("/text",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
@@ -90,9 +91,8 @@ struct WebRequests : ::testing::Test {
             res.set_content("<html>oops</html>", "text/html");
         });
         s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
-        s.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
+        s.Get("/redirect-file",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         srv.start();
     }
     static void TearDownTestSuite() {
@@ -203,8 +203,8 @@ TEST_F(WebRequests, BadPicturesFailCleanly) {
     struct Case {
         const char* path;
         const char* error;
-    } cases[] = {{"/corrupt.png", "picture"}, {"/huge.png", "8000x8000"}, {"/notapicture", "not a PNG"},
-                 {"/missing", "404"}};
+    } cases[] = {
+        {"/corrupt.png", "picture"}, {"/huge.png", "8000x8000"}, {"/notapicture", "not a PNG"}, {"/missing", "404"}};
     for (const Case& c : cases) {
         auto r = net::getPicture(srv.url(c.path));
         ASSERT_TRUE(pumpUntilDone(r)) << c.path;
@@ -217,7 +217,8 @@ TEST_F(WebRequests, BadPicturesFailCleanly) {
 
 TEST_F(WebRequests, DamagedPicturesNeverCrashTheDecoder) {
     std::vector<net::Request> rs;
-    for (int seed = 1; seed <= 60; ++seed) rs.push_back(net::getPicture(srv.url("/mutated.png?seed=" + std::to_string(seed))));
+    for (int seed = 1; seed <= 60; ++seed)
+        rs.push_back(net::getPicture(srv.url("/mutated.png?seed=" + std::to_string(seed))));
     for (auto& r : rs) {
         ASSERT_TRUE(pumpUntilDone(r));
         // Either a whole picture of the right size or a clean failure.

@@ -105,8 +105,9 @@ TEST(Xml, DamagedDocumentsNeverCrashTheReader) {
 
 TEST(Xml, CustomEntitiesAreNotExpanded) {
     // A hostile document may declare entities that grow exponentially when expanded.
-    const char* text = "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;\">]>"
-                       "<x v=\"&b;\">&b;</x>";
+    const char* text =
+        "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;\">]>"
+        "<x v=\"&b;\">&b;</x>";
     XmlDocument doc = XmlDocument::parse(text);
     if (doc.ok()) {
         EXPECT_LT(doc.root().attribute("v").size(), 16u);

@@ -27,9 +27,7 @@ public:
         if (destroyOtherOnEnter) world()->destroy(o.gameObject());
     }
     void onTriggerExit(Collider& o) override { contacts().push_back(label + ":exit:" + o.gameObject()->name()); }
-    void onCollisionEnter(const Collision& c) override {
-        contacts().push_back(label + ":hit:" + c.gameObject->name());
-    }
+    void onCollisionEnter(const Collision& c) override { contacts().push_back(label + ":hit:" + c.gameObject->name()); }
 };
 
 int count(const std::string& entry) {
@@ -170,8 +168,10 @@ TEST_F(PhysicsFixture, OverlapSphereFindsCollidersInRangeByMask) {
         std::sort(n.begin(), n.end());
         return n;
     };
-    EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 5, layerBit(10))), (std::vector<std::string>{"dyn", "edge", "near1"}));
-    EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 4, kAllLayers)), (std::vector<std::string>{"dyn", "near1", "near2"}));
+    EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 5, layerBit(10))),
+              (std::vector<std::string>{"dyn", "edge", "near1"}));
+    EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 4, kAllLayers)),
+              (std::vector<std::string>{"dyn", "near1", "near2"}));
     EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 4, layerBit(10), true)),
               (std::vector<std::string>{"dyn", "near1", "zone"}));
     EXPECT_TRUE(Physics::overlapSphere({0, 0, 0}, 0, kAllLayers).empty());

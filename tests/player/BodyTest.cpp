@@ -204,8 +204,8 @@ TEST_F(Body, DamageFillsTheBarAndDarkensTheBlood) {
         std::vector<float> hits;
         float fill;
         int blood;  // 0..2
-    } cases[] = {{{30}, 0.7f, 0}, {{30, 30}, 0.4f, 1}, {{30, 30, 30}, 0.1f, 2}, {{40}, 0.6f, 1}, {{70}, 0.3f, 2},
-                 {{39}, 0.61f, 0}};
+    } cases[] = {{{30}, 0.7f, 0}, {{30, 30}, 0.4f, 1}, {{30, 30, 30}, 0.1f, 2},
+                 {{40}, 0.6f, 1}, {{70}, 0.3f, 2},     {{39}, 0.61f, 0}};
     makeMission();
     makePlayer();
     for (const Case& c : cases) {

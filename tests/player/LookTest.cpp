@@ -8,8 +8,8 @@
 #include "player/CameraController.h"
 #include "player/CameraControllesAssaults.h"
 #include "player/Camrotate.h"
-#include "player/ZoomScript.h"
 #include "player/Virtualjoystick.h"
+#include "player/ZoomScript.h"
 
 using namespace playertest;
 
@@ -115,7 +115,8 @@ TEST_F(Look, SettingPicksTheLookSpeedFromTheTable) {
         const float before = look->rotationX;
         drag(1, {800, 400}, {320, 0});
         EXPECT_NEAR(look->rotationX - before, 0.25f / 1.15f * float(c.speed), 0.01f);
-        EXPECT_EQ(log.count(rl::LogLevel::Error, "sensitivity index"), c.refused ? 1 : 0) << "one line, not one per step";
+        EXPECT_EQ(log.count(rl::LogLevel::Error, "sensitivity index"), c.refused ? 1 : 0)
+            << "one line, not one per step";
         lift(1, {1120, 400});
     }
     Checkslidervalue::Sensitivityvalue = saved;

@@ -111,8 +111,10 @@ TEST(Meshes, EveryShapeFacesOutward) {
     struct Case {
         const char* name;
         std::shared_ptr<Mesh> mesh;
-    } cases[] = {{"box", Mesh::box({1, 2, 3})},      {"sphere", Mesh::sphere(1, 12, 8)},
-                 {"capsule", Mesh::capsule(0.5f, 2)}, {"cylinder", Mesh::cylinder(0.5f, 2)},
+    } cases[] = {{"box", Mesh::box({1, 2, 3})},
+                 {"sphere", Mesh::sphere(1, 12, 8)},
+                 {"capsule", Mesh::capsule(0.5f, 2)},
+                 {"cylinder", Mesh::cylinder(0.5f, 2)},
                  {"cone", Mesh::cone(0.5f, 1)}};
     for (auto& c : cases) {
         const Mesh& m = *c.mesh;
@@ -132,8 +134,8 @@ TEST(Meshes, EveryShapeFacesOutward) {
 
 TEST(Meshes, MergePlacesPartsAndBadTerrainGridIsRefused) {
     auto box = Mesh::box();
-    auto merged = Mesh::merge({{box.get(), Mat4::trs({10, 0, 0}, {}, Vec3::one())},
-                               {box.get(), Mat4::trs({-10, 0, 0}, {}, Vec3::one())}});
+    auto merged = Mesh::merge(
+        {{box.get(), Mat4::trs({10, 0, 0}, {}, Vec3::one())}, {box.get(), Mat4::trs({-10, 0, 0}, {}, Vec3::one())}});
     EXPECT_EQ(merged->triangleCount(), 24u);
     EXPECT_NEAR(merged->bounds().extents.x, 10.5f, 1e-5f);
     LogCapture log;

@@ -168,8 +168,8 @@ TEST_F(Frame, CameraIntoTextureThenOntoTheScreen) {
     cam->targetTexture = target;
     box({0, 0, 0}, {1, 1, 0, 1}, false, 0, 3);
     int id = draw2d::addPass([&] {
-        const Vertex2D v[6] = {{0, 0, 0, 0, 1, 1, 1, 1},     {160, 0, 1, 0, 1, 1, 1, 1},  {160, 120, 1, 1, 1, 1, 1, 1},
-                               {0, 0, 0, 0, 1, 1, 1, 1},     {160, 120, 1, 1, 1, 1, 1, 1}, {0, 120, 0, 1, 1, 1, 1, 1}};
+        const Vertex2D v[6] = {{0, 0, 0, 0, 1, 1, 1, 1}, {160, 0, 1, 0, 1, 1, 1, 1},   {160, 120, 1, 1, 1, 1, 1, 1},
+                               {0, 0, 0, 0, 1, 1, 1, 1}, {160, 120, 1, 1, 1, 1, 1, 1}, {0, 120, 0, 1, 1, 1, 1, 1}};
         Rect leftHalf{0, 0, 80, 120};
         draw2d::submit(v, 6, target.get(), &leftHalf);
     });
@@ -186,8 +186,8 @@ TEST_F(Frame, AlphaMaskUsesRedAsCoverage) {
     const std::uint8_t px[8] = {255, 0, 0, 255, 0, 0, 0, 255};  // left texel covered, right not
     auto atlas = Texture::fromPixels(2, 1, px, false);
     int id = draw2d::addPass([&] {
-        const Vertex2D v[6] = {{0, 0, 0, 0, 0, 1, 0, 1},     {160, 0, 1, 0, 0, 1, 0, 1},  {160, 120, 1, 1, 0, 1, 0, 1},
-                               {0, 0, 0, 0, 0, 1, 0, 1},     {160, 120, 1, 1, 0, 1, 0, 1}, {0, 120, 0, 1, 0, 1, 0, 1}};
+        const Vertex2D v[6] = {{0, 0, 0, 0, 0, 1, 0, 1}, {160, 0, 1, 0, 0, 1, 0, 1},   {160, 120, 1, 1, 0, 1, 0, 1},
+                               {0, 0, 0, 0, 0, 1, 0, 1}, {160, 120, 1, 1, 0, 1, 0, 1}, {0, 120, 0, 1, 0, 1, 0, 1}};
         draw2d::submit(v, 6, atlas.get(), nullptr, true);
     });
     world.tick(1.0f / 60);

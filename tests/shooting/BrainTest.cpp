@@ -68,8 +68,10 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
         UIcontrol::Leveltarget = c.target;
         UIcontrol::Enablezoom = true;
         Dummy d = makeDummy(r, 100);
-        if (c.shot) d.head->Hitdamage(50, 50, {0, 0, 1});
-        else d.head->Applydamage(50);
+        if (c.shot)
+            d.head->Hitdamage(50, 50, {0, 0, 1});
+        else
+            d.head->Applydamage(50);
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.killedBefore + 1);
         EXPECT_EQ(r.body->Finalbulletnow, c.finalBullet);
         EXPECT_EQ(UIcontrol::Enablezoom, !c.finalBullet);

@@ -45,9 +45,13 @@ Soldier makeSoldier(Range& r, const std::string& partName, const std::string& ta
 }
 
 Outcome outcome(Range& r, const Soldier& s) {
-    return {s.receiver->headShots, s.receiver->healthChecks, s.box->damageTaken(), Range::active(r.firer->Allbloodparts),
+    return {s.receiver->headShots,
+            s.receiver->healthChecks,
+            s.box->damageTaken(),
+            Range::active(r.firer->Allbloodparts),
             Range::active(r.pool->Metaleffectpool),
-            Range::active(r.firer->Allbulletshots), Range::active(r.firer->Allbulletimpactparticle)};
+            Range::active(r.firer->Allbulletshots),
+            Range::active(r.firer->Allbulletimpactparticle)};
 }
 
 }  // namespace

@@ -9,16 +9,23 @@ TEST(Pool, GrowsToItsLimitThenReusesTheFirstInactiveCopy) {
     struct Case {
         int kind;
         const char* what;
-    } cases[] = {{Poolmanager::Rifle, "rifle bullets"}, {Poolmanager::Hit, "hit effects"},
+    } cases[] = {{Poolmanager::Rifle, "rifle bullets"},
+                 {Poolmanager::Hit, "hit effects"},
                  {Poolmanager::Explosion2, "second explosions"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Range r;
         rl::GameObject* tpl = r.world.createObject("Template");  // an active template
         switch (c.kind) {
-        case Poolmanager::Rifle: r.pool->BulletRifle = tpl; break;
-        case Poolmanager::Hit: r.pool->Hiteffect = tpl; break;
-        default: r.pool->Expolosion2 = tpl; break;
+            case Poolmanager::Rifle:
+                r.pool->BulletRifle = tpl;
+                break;
+            case Poolmanager::Hit:
+                r.pool->Hiteffect = tpl;
+                break;
+            default:
+                r.pool->Expolosion2 = tpl;
+                break;
         }
         const int limit = Poolmanager::kLimits[std::size_t(c.kind)];
         std::vector<rl::GameObject*> got;

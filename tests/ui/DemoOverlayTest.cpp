@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "app/demo/DemoOverlay.h"
 
 using namespace rl;

@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "platform/core/Log.h"
 
 using namespace rl;
@@ -11,7 +10,11 @@ class Probe : public Component {
     RL_CLASS(Probe, Component)
 public:
     static void bind(ClassBuilder<Probe>&) {}
-    struct Entry { char kind; int id; Vec2 pos; };
+    struct Entry {
+        char kind;
+        int id;
+        Vec2 pos;
+    };
     std::vector<Entry> log;
     void onPointerDown(const PointerEvent& e) override { log.push_back({'d', e.pointerId, e.position}); }
     void onDrag(const PointerEvent& e) override { log.push_back({'g', e.pointerId, e.position}); }
@@ -33,8 +36,14 @@ public:
     }
     int score = 0, calls = 0;
     float level = -1;
-    void Addscore(int n) { score += n; ++calls; }
-    void Setlevel(float v) { level = v; ++calls; }
+    void Addscore(int n) {
+        score += n;
+        ++calls;
+    }
+    void Setlevel(float v) {
+        level = v;
+        ++calls;
+    }
 };
 
 /// Resolves {"ref": "receiver"} to one object, as the scene loader would.
@@ -143,15 +152,22 @@ TEST_F(Events, ButtonClickCallsItsBindingOnlyWhenReleasedOnItAndInteractable) {
     std::string err;
     Value list = Value::Array{
         Value::Object{{"target", Value::Object{{"ref", "receiver"}, {"component", "Receiver"}}},
-                      {"method", "Addscore"}, {"arg", 3}},
+                      {"method", "Addscore"},
+                      {"arg", 3}},
         Value::Object{{"target", Value::Object{{"ref", "receiver"}}}, {"method", "Setlevel"}, {"arg", 2.5}},
     };
     ASSERT_TRUE(detail::FieldOps<std::vector<UIBinding>>::set(button->onClick, list, resolver, err)) << err;
     Value bad = Value::Array{Value::Object{{"target", Value::Object{{"ref", "receiver"}}}}};
     std::vector<UIBinding> unused;
-    EXPECT_FALSE(detail::FieldOps<std::vector<UIBinding>>::set(unused, bad, resolver, err)) << "a binding needs a method";
+    EXPECT_FALSE(detail::FieldOps<std::vector<UIBinding>>::set(unused, bad, resolver, err))
+        << "a binding needs a method";
 
-    struct Case { const char* what; Vec2 up; bool interactable; int score; };
+    struct Case {
+        const char* what;
+        Vec2 up;
+        bool interactable;
+        int score;
+    };
     const Case cases[] = {
         {"released on it", {150, 120}, true, 3},
         {"released off it", {600, 500}, true, 0},

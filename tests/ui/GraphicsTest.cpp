@@ -1,7 +1,6 @@
-#include "UiFixture.h"
-
 #include <cmath>
 
+#include "UiFixture.h"
 #include "platform/render/Texture.h"
 
 using namespace rl;
@@ -20,7 +19,9 @@ float meshArea(const UIMesh& m) {
 
 TEST_F(UiWorld, FillAmountStaysWithinZeroAndOne) {
     Image* img = image(canvas()->gameObject(), "Health", {0, 0}, {100, 10});
-    struct Case { float in, out; };
+    struct Case {
+        float in, out;
+    };
     for (Case c : {Case{-1, 0}, {0.3f, 0.3f}, {2, 1}, {NAN, 0}, {1, 1}}) {
         img->setFillAmount(c.in);
         EXPECT_FLOAT_EQ(img->fillAmount(), c.out) << c.in;
@@ -70,7 +71,10 @@ TEST_F(UiWorld, RadialFillCoversItsShareOfTheRectangle) {
     m.clear();
     bar->populate(m, {0, 0, 100, 10}, 1);
     float maxX = 0, maxU = 0;
-    for (const Vertex2D& v : m.verts) { maxX = std::max(maxX, v.x); maxU = std::max(maxU, v.u); }
+    for (const Vertex2D& v : m.verts) {
+        maxX = std::max(maxX, v.x);
+        maxU = std::max(maxU, v.u);
+    }
     EXPECT_FLOAT_EQ(maxX, 40);
     EXPECT_FLOAT_EQ(maxU, 0.4f);
 }

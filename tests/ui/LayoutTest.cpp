@@ -13,12 +13,16 @@ void expectRect(const Rect& got, const Rect& want, const char* what) {
 }  // namespace
 
 TEST_F(UiWorld, AnchorsAndPivotsFollowTheScreenAndTheReferenceScale) {
-    struct Case { Vec2 screen; float match; float scale; };
+    struct Case {
+        Vec2 screen;
+        float match;
+        float scale;
+    };
     const Case cases[] = {
         {{800, 600}, 0, 1},
         {{1600, 1200}, 0, 2},
         {{1600, 600}, 0.5f, std::sqrt(2.0f)},  // halfway between width (x2) and height (x1) in log space
-        {{400, 600}, 1, 1},                     // matching height ignores the narrower width
+        {{400, 600}, 1, 1},                    // matching height ignores the narrower width
     };
     Canvas* c = canvas();
     c->referenceResolution = {800, 600};
@@ -76,8 +80,14 @@ TEST_F(UiWorld, ScreenPointToLocalPointIsRelativeToThePivot) {
     auto* rt = bg->getComponent<RectTransform>();
     expectRect(rt->screenRect(), {100, 40, 200, 200}, "bg");
 
-    struct Case { Vec2 screen; Vec2 local; bool inside; };
-    for (Case k : {Case{{100, 40}, {-100, 0}, true}, {{300, 240}, {0, 100}, true}, {{200, 140}, {-50, 50}, true},
+    struct Case {
+        Vec2 screen;
+        Vec2 local;
+        bool inside;
+    };
+    for (Case k : {Case{{100, 40}, {-100, 0}, true},
+                   {{300, 240}, {0, 100}, true},
+                   {{200, 140}, {-50, 50}, true},
                    {{400, 0}, {50, -20}, false}}) {
         Vec2 local;
         ASSERT_TRUE(ui::screenPointToLocalPointInRectangle(rt, k.screen, local));
@@ -87,5 +97,6 @@ TEST_F(UiWorld, ScreenPointToLocalPointIsRelativeToThePivot) {
     }
     bg->transform().setLocalScale({0, 1, 1});
     Vec2 local;
-    EXPECT_FALSE(ui::screenPointToLocalPointInRectangle(rt, {0, 0}, local)) << "a flattened rectangle has no local point";
+    EXPECT_FALSE(ui::screenPointToLocalPointInRectangle(rt, {0, 0}, local))
+        << "a flattened rectangle has no local point";
 }

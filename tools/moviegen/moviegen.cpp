@@ -64,7 +64,8 @@ bool renderTitle(const char* fontPath, const char* text, float px, Mask& out) {
             for (int xx = 0; xx < gw; ++xx) {
                 int dx = int(x) + x0 + xx, dy = baseline + y0 + yy;
                 if (dx >= 0 && dx < out.w && dy >= 0 && dy < out.h)
-                    out.a[std::size_t(dy) * out.w + dx] = std::max(out.a[std::size_t(dy) * out.w + dx], g[std::size_t(yy) * gw + xx]);
+                    out.a[std::size_t(dy) * out.w + dx] =
+                        std::max(out.a[std::size_t(dy) * out.w + dx], g[std::size_t(yy) * gw + xx]);
             }
         x += adv * scale + spacing;
     }
@@ -77,10 +78,10 @@ float smooth(float e0, float e1, float x) {
 }
 
 void drawFrame(int i, const Mask& title, std::vector<unsigned char>& rgb) {
-    float t = float(i) / FPS;            // seconds
+    float t = float(i) / FPS;  // seconds
     float dur = float(FRAMES) / FPS;
     float fade = smooth(0, 0.4f, t) * (1 - smooth(dur - 0.45f, dur, t));
-    float drift = t * 0.12f;             // the gradient's horizon rises slowly
+    float drift = t * 0.12f;  // the gradient's horizon rises slowly
     // Crosshair: swings in from the upper left and settles on the title's centre.
     float settle = smooth(0.1f, 1.5f, t);
     float cx = W * (0.22f + 0.28f * settle) + std::sin(t * 5.0f) * 18 * (1 - settle);
@@ -99,12 +100,18 @@ void drawFrame(int i, const Mask& title, std::vector<unsigned char>& rgb) {
         for (int x = 0; x < W; ++x) {
             float rr = r, gg = g, bb = b;
             float ry = ridge + 28 * std::sin(x * 0.008f + 1.3f) + 12 * std::sin(x * 0.031f);
-            if (y > ry) { rr *= 0.18f; gg *= 0.18f; bb *= 0.22f; }
+            if (y > ry) {
+                rr *= 0.18f;
+                gg *= 0.18f;
+                bb *= 0.22f;
+            }
             // Title in off-white.
             int mx = x - tx0, my = y - ty0;
             if (mx >= 0 && mx < title.w && my >= 0 && my < title.h) {
                 float a = title.a[std::size_t(my) * title.w + mx] / 255.0f * textAlpha;
-                rr += (0.96f - rr) * a; gg += (0.94f - gg) * a; bb += (0.88f - bb) * a;
+                rr += (0.96f - rr) * a;
+                gg += (0.94f - gg) * a;
+                bb += (0.88f - bb) * a;
             }
             // Crosshair: a ring, four ticks with a gap at the centre, in scope red.
             float dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
@@ -112,7 +119,11 @@ void drawFrame(int i, const Mask& title, std::vector<unsigned char>& rgb) {
             bool hair = (std::fabs(dx) < 1.6f && std::fabs(dy) < ringR + 30 && std::fabs(dy) > 18) ||
                         (std::fabs(dy) < 1.6f && std::fabs(dx) < ringR + 30 && std::fabs(dx) > 18);
             bool dot = d < 3.0f;
-            if (ring || hair || dot) { rr = 0.9f; gg = 0.12f; bb = 0.1f; }
+            if (ring || hair || dot) {
+                rr = 0.9f;
+                gg = 0.12f;
+                bb = 0.1f;
+            }
             unsigned char* p = &rgb[(std::size_t(y) * W + x) * 3];
             p[0] = (unsigned char)std::clamp(rr * fade * 255.0f, 0.0f, 255.0f);
             p[1] = (unsigned char)std::clamp(gg * fade * 255.0f, 0.0f, 255.0f);
@@ -178,7 +189,8 @@ int main(int argc, char** argv) {
     frame->height = H;
     av_frame_get_buffer(frame, 0);
     AVPacket* pkt = av_packet_alloc();
-    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_RGB24, W, H, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* sws =
+        sws_getContext(W, H, AV_PIX_FMT_RGB24, W, H, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     std::vector<unsigned char> rgb(std::size_t(W) * H * 3);
     for (int i = 0; i < FRAMES; ++i) {
         drawFrame(i, title, rgb);

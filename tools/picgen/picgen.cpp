@@ -14,15 +14,15 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -174,7 +174,9 @@ auto arc(float cx, float cy, float r, float width, float a0, float a1) {
         if (a < a0) a += 2 * 3.14159265f;
         float ringD = std::fabs(std::hypot(x - cx, y - cy) - r) - width / 2;
         if (a >= a0 && a <= a1) return ringD;
-        auto capD = [&](float ang) { return std::hypot(x - (cx + r * std::cos(ang)), y - (cy - r * std::sin(ang))) - width / 2; };
+        auto capD = [&](float ang) {
+            return std::hypot(x - (cx + r * std::cos(ang)), y - (cy - r * std::sin(ang))) - width / 2;
+        };
         return std::min(capD(a0), capD(a1));
     };
 }
@@ -198,7 +200,8 @@ float noise(float x, float y, int seed) {
     float fx = x - xi, fy = y - yi;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    float a = hash(xi, yi, seed), b = hash(xi + 1, yi, seed), c = hash(xi, yi + 1, seed), d = hash(xi + 1, yi + 1, seed);
+    float a = hash(xi, yi, seed), b = hash(xi + 1, yi, seed), c = hash(xi, yi + 1, seed),
+          d = hash(xi + 1, yi + 1, seed);
     return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
 }
 
@@ -248,15 +251,19 @@ void icon(Canvas& c, const std::string& name, const Fonts& f) {
     } else if (name == "fire") {
         c.shape(ring(m, m, S * 0.3f, lw * 0.7f), kWhite);
         c.shape(circle(m, m, S * 0.08f), kWhite);
-        for (auto [ax, ay, bx, by] : {std::array<float, 4>{m, S * 0.08f, m, S * 0.3f}, {m, S * 0.7f, m, S * 0.92f},
-                                      {S * 0.08f, m, S * 0.3f, m}, {S * 0.7f, m, S * 0.92f, m}})
+        for (auto [ax, ay, bx, by] : {std::array<float, 4>{m, S * 0.08f, m, S * 0.3f},
+                                      {m, S * 0.7f, m, S * 0.92f},
+                                      {S * 0.08f, m, S * 0.3f, m},
+                                      {S * 0.7f, m, S * 0.92f, m}})
             c.shape(segment(ax, ay, bx, by, lw * 0.7f), kWhite);
     } else if (name == "reload" || name == "retry") {
         c.shape(arc(m, m, S * 0.28f, lw, 0.6f, 5.5f), kWhite);
         float a = 0.6f;
         float tx = m + S * 0.28f * std::cos(a), ty = m - S * 0.28f * std::sin(a);
-        c.shape(polygon({{tx - S * 0.14f, ty - S * 0.02f}, {tx + S * 0.12f, ty - S * 0.04f}, {tx + S * 0.02f, ty + S * 0.18f}}),
-                kWhite);
+        c.shape(
+            polygon(
+                {{tx - S * 0.14f, ty - S * 0.02f}, {tx + S * 0.12f, ty - S * 0.04f}, {tx + S * 0.02f, ty + S * 0.18f}}),
+            kWhite);
     } else if (name == "home") {
         c.shape(polygon({{m, S * 0.18f}, {S * 0.85f, S * 0.5f}, {S * 0.15f, S * 0.5f}}), kWhite);
         c.shape(roundRect(S * 0.25f, S * 0.46f, S * 0.75f, S * 0.82f, S * 0.02f), kWhite);
@@ -272,7 +279,9 @@ void icon(Canvas& c, const std::string& name, const Fonts& f) {
         c.shape(segment(S * 0.73f, S * 0.27f, S * 0.27f, S * 0.73f, lw), kWhite);
     } else if (name == "video") {
         c.shape(roundRect(S * 0.14f, S * 0.3f, S * 0.64f, S * 0.7f, S * 0.06f), kWhite);
-        c.shape(polygon({{S * 0.64f, S * 0.45f}, {S * 0.86f, S * 0.32f}, {S * 0.86f, S * 0.68f}, {S * 0.64f, S * 0.55f}}), kWhite);
+        c.shape(
+            polygon({{S * 0.64f, S * 0.45f}, {S * 0.86f, S * 0.32f}, {S * 0.86f, S * 0.68f}, {S * 0.64f, S * 0.55f}}),
+            kWhite);
     } else if (name == "coin") {
         c.shape(circle(m, m, S * 0.4f), rgb(240, 180, 30));
         c.shape(circle(m, m, S * 0.32f), rgb(255, 214, 80));
@@ -297,8 +306,12 @@ void icon(Canvas& c, const std::string& name, const Fonts& f) {
         c.erase(circle(S * 0.61f, S * 0.45f, S * 0.08f));
         c.erase(polygon({{m, S * 0.54f}, {S * 0.45f, S * 0.63f}, {S * 0.55f, S * 0.63f}}));
     } else if (name == "sound_on" || name == "sound_off") {
-        c.shape(polygon({{S * 0.15f, S * 0.4f}, {S * 0.3f, S * 0.4f}, {S * 0.5f, S * 0.2f}, {S * 0.5f, S * 0.8f},
-                         {S * 0.3f, S * 0.6f}, {S * 0.15f, S * 0.6f}}),
+        c.shape(polygon({{S * 0.15f, S * 0.4f},
+                         {S * 0.3f, S * 0.4f},
+                         {S * 0.5f, S * 0.2f},
+                         {S * 0.5f, S * 0.8f},
+                         {S * 0.3f, S * 0.6f},
+                         {S * 0.15f, S * 0.6f}}),
                 kWhite);
         if (name == "sound_on") {
             c.shape(arc(S * 0.5f, m, S * 0.16f, lw * 0.6f, -0.9f, 0.9f), kWhite);
@@ -317,13 +330,18 @@ void icon(Canvas& c, const std::string& name, const Fonts& f) {
         c.shape(polygon(p), kWhite);
         c.erase(circle(m, m, S * 0.13f));
     } else if (name == "cart") {
-        c.shape(polygon({{S * 0.12f, S * 0.25f}, {S * 0.24f, S * 0.25f}, {S * 0.34f, S * 0.62f}, {S * 0.8f, S * 0.62f},
-                         {S * 0.88f, S * 0.34f}, {S * 0.28f, S * 0.34f}}),
+        c.shape(polygon({{S * 0.12f, S * 0.25f},
+                         {S * 0.24f, S * 0.25f},
+                         {S * 0.34f, S * 0.62f},
+                         {S * 0.8f, S * 0.62f},
+                         {S * 0.88f, S * 0.34f},
+                         {S * 0.28f, S * 0.34f}}),
                 kWhite);
         c.shape(circle(S * 0.38f, S * 0.76f, S * 0.07f), kWhite);
         c.shape(circle(S * 0.74f, S * 0.76f, S * 0.07f), kWhite);
     } else if (name == "map_player") {
-        c.shape(polygon({{m, S * 0.1f}, {S * 0.8f, S * 0.85f}, {m, S * 0.65f}, {S * 0.2f, S * 0.85f}}), rgb(60, 200, 255));
+        c.shape(polygon({{m, S * 0.1f}, {S * 0.8f, S * 0.85f}, {m, S * 0.65f}, {S * 0.2f, S * 0.85f}}),
+                rgb(60, 200, 255));
     } else if (name == "map_enemy") {
         c.shape(circle(m, m, S * 0.3f), rgb(230, 40, 30));
         c.shape(ring(m, m, S * 0.3f, S * 0.06f), kWhite);
@@ -394,13 +412,14 @@ void blood(Canvas& c, int level) {
     const float W = float(c.w()), H = float(c.h());
     const float strength = 0.3f + 0.17f * level;
     // A red vignette that grows toward the middle with each level, broken up by noise.
-    c.shape([](float, float) { return -1.0f; }, [&](float x, float y) {
-        float dx = (x / W - 0.5f) * 2, dy = (y / H - 0.5f) * 2;
-        float r = std::sqrt(dx * dx * 0.8f + dy * dy);
-        float n = noise(x / 40, y / 40, level) * 0.5f + noise(x / 13, y / 13, level + 7) * 0.25f;
-        float edge = clampf((r - (1.05f - 0.18f * level)) * 2.2f + n - 0.3f, 0, 1);
-        return RGBA{0.55f, 0.0f, 0.02f, edge * strength};
-    });
+    c.shape([](float, float) { return -1.0f; },
+            [&](float x, float y) {
+                float dx = (x / W - 0.5f) * 2, dy = (y / H - 0.5f) * 2;
+                float r = std::sqrt(dx * dx * 0.8f + dy * dy);
+                float n = noise(x / 40, y / 40, level) * 0.5f + noise(x / 13, y / 13, level + 7) * 0.25f;
+                float edge = clampf((r - (1.05f - 0.18f * level)) * 2.2f + n - 0.3f, 0, 1);
+                return RGBA{0.55f, 0.0f, 0.02f, edge * strength};
+            });
     // Splatters near the edges.
     for (int i = 0; i < 6 + 5 * level; ++i) {
         float a = hash(i, 3, level) * 6.283f;
@@ -486,8 +505,12 @@ int main(int argc, char** argv) {
     {
         Canvas c(128, 128);  // 9-slice panel
         c.shape(roundRect(2, 2, 126, 126, 24), rgb(16, 22, 28, 0.88f));
-        c.shape([](float x, float y) { return roundRect(2, 2, 126, 126, 24)(x, y) < 0 ? std::fabs(roundRect(2, 2, 126, 126, 24)(x, y)) - 1.5f : 1e9f; },
-                rgb(255, 200, 90, 0.9f));
+        c.shape(
+            [](float x, float y) {
+                return roundRect(2, 2, 126, 126, 24)(x, y) < 0 ? std::fabs(roundRect(2, 2, 126, 126, 24)(x, y)) - 1.5f
+                                                               : 1e9f;
+            },
+            rgb(255, 200, 90, 0.9f));
         save(c, "panel");
     }
     {
@@ -506,12 +529,14 @@ int main(int argc, char** argv) {
     {
         Canvas c(128, 128);
         c.shape(circle(64, 66, 56), rgb(0, 0, 0, 0.3f));
-        c.shape(circle(64, 62, 54), [](float, float y) { return mix(rgb(250, 250, 250, 0.95f), rgb(170, 175, 180, 0.95f), y / 128); });
+        c.shape(circle(64, 62, 54),
+                [](float, float y) { return mix(rgb(250, 250, 250, 0.95f), rgb(170, 175, 180, 0.95f), y / 128); });
         save(c, "joystick_knob");
     }
     {
         Canvas c(128, 128);  // hip crosshair
-        for (auto [ax, ay, bx, by] : {std::array<float, 4>{64, 14, 64, 48}, {64, 80, 64, 114}, {14, 64, 48, 64}, {80, 64, 114, 64}}) {
+        for (auto [ax, ay, bx, by] :
+             {std::array<float, 4>{64, 14, 64, 48}, {64, 80, 64, 114}, {14, 64, 48, 64}, {80, 64, 114, 64}}) {
             c.shape(segment(ax, ay, bx, by, 7), rgb(0, 0, 0, 0.5f));
             c.shape(segment(ax, ay, bx, by, 3.5f), kWhite);
         }
@@ -531,8 +556,12 @@ int main(int argc, char** argv) {
     {
         Canvas c(256, 32);  // bar background and fill (tinted by the game)
         c.shape(roundRect(1, 1, 255, 31, 15), rgb(0, 0, 0, 0.55f));
-        c.shape([](float x, float y) { float d = roundRect(1, 1, 255, 31, 15)(x, y); return std::fabs(d) - 1.2f; },
-                rgb(255, 255, 255, 0.8f));
+        c.shape(
+            [](float x, float y) {
+                float d = roundRect(1, 1, 255, 31, 15)(x, y);
+                return std::fabs(d) - 1.2f;
+            },
+            rgb(255, 255, 255, 0.8f));
         save(c, "bar_frame");
         Canvas f(256, 32);
         f.shape(roundRect(4, 4, 252, 28, 12), [](float, float y) { return mix(kWhite, rgb(200, 200, 200), y / 32); });
@@ -548,9 +577,10 @@ int main(int argc, char** argv) {
         c.shape([](float, float) { return -1.0f; }, kWhite);
         save(c, "white");
     }
-    for (const char* n : {"pause", "zoom", "crouch", "jump", "fire", "reload", "retry", "home", "next", "play", "back",
-                          "close", "video", "coin", "lock", "star", "headshot", "sound_on", "sound_off", "settings",
-                          "cart", "map_player", "map_enemy", "share", "gift", "more"}) {
+    for (const char* n :
+         {"pause",     "zoom",     "crouch", "jump",       "fire",      "reload", "retry", "home",     "next",
+          "play",      "back",     "close",  "video",      "coin",      "lock",   "star",  "headshot", "sound_on",
+          "sound_off", "settings", "cart",   "map_player", "map_enemy", "share",  "gift",  "more"}) {
         Canvas c(128, 128);
         icon(c, n, fonts);
         save(c, std::string("icon_") + n);
@@ -560,7 +590,12 @@ int main(int argc, char** argv) {
                                    {"title_paused", "PAUSED", rgb(240, 190, 60)}}) {
         Canvas c(768, 128);
         c.shape(roundRect(8, 12, 760, 116, 30), rgb(0, 0, 0, 0.6f));
-        c.shape([](float x, float y) { float d = roundRect(8, 12, 760, 116, 30)(x, y); return std::fabs(d) - 2.5f; }, col);
+        c.shape(
+            [](float x, float y) {
+                float d = roundRect(8, 12, 760, 116, 30)(x, y);
+                return std::fabs(d) - 2.5f;
+            },
+            col);
         c.text(fonts.bold, text, 384 + 3, 64 + 3, 64, rgb(0, 0, 0, 0.6f));
         c.text(fonts.bold, text, 384, 64, 64, col);
         save(c, name);

@@ -10,21 +10,23 @@ namespace ids {
 inline const std::string kEnvironment = "environment";  // sun light, render settings
 inline const std::string kSun = "sun";
 inline const std::string kEventSystem = "event_system";
-inline const std::string kLevels = "levels";             // parent of every level set
-inline std::string levelSet(int mission) { return "level_" + std::to_string(mission); }       // mission counts from 1
-inline std::string levelStart(int mission) { return levelSet(mission) + "/start"; }          // its Setplayerposition
+inline const std::string kLevels = "levels";                                             // parent of every level set
+inline std::string levelSet(int mission) { return "level_" + std::to_string(mission); }  // mission counts from 1
+inline std::string levelStart(int mission) { return levelSet(mission) + "/start"; }      // its Setplayerposition
 inline std::string levelGround(int mission) { return levelSet(mission) + "/ground"; }
 inline const std::string kMissionController = "mission_controller";  // UIcontrol, GameVar, Levelshandler
-inline const std::string kHudCanvas = "hud_canvas";      // the in-mission controls and heads-up display
-inline const std::string kPagesCanvas = "pages_canvas";  // result, resume, pause, failed pages, loading set
+inline const std::string kHudCanvas = "hud_canvas";                  // the in-mission controls and heads-up display
+inline const std::string kPagesCanvas = "pages_canvas";              // result, resume, pause, failed pages, loading set
 inline const std::string kPlayer = "player";
 inline const std::string kMainCamera = "main_camera";
 inline const std::string kWeaponCamera = "weapon_camera";
 inline const std::string kWeaponRoot = "weapon_root";
-inline std::string gunHolder(int gunIndex) { return "gun_" + std::to_string(gunIndex); }  // 0..29, under the weapon root
+inline std::string gunHolder(int gunIndex) {
+    return "gun_" + std::to_string(gunIndex);
+}  // 0..29, under the weapon root
 inline const std::string kMapCamera = "map_camera";
 inline const std::string kMapIcon = "map_icon";
-inline const std::string kJoystick = "joystick";         // on the HUD canvas, named "Joystick"
+inline const std::string kJoystick = "joystick";  // on the HUD canvas, named "Joystick"
 inline const std::string kPool = "pool_manager";
 inline const std::string kRayFirer = "ray_firer";
 }  // namespace ids

@@ -52,14 +52,74 @@ struct Theme {
 };
 
 const Theme kThemes[] = {
-    {"grassland", "#5d7f3c", "#8a9457", "#77716a", "#b8c6d3", "#4f7fc0", "#c7d8e6", "#6b7459", "#6e7a88", "#fff3dc",
-     60, 420, {"#c9bca3", "#a9a49a", "#d6c8a8"}, "#6b4636", "#5a432d", "#3f6b2e", 34},
-    {"desert", "#c7a468", "#dcc08a", "#a4825a", "#e2d1ae", "#5f93d0", "#efdfbf", "#b39b72", "#8a7f70", "#fff0d0",
-     70, 460, {"#d9c49a", "#c8ad7f", "#e4d3ad"}, "#9a7a55", "#6b5236", "#7d7a3c", 6},
-    {"snow", "#cfd8e0", "#e4eaf0", "#7d838a", "#cfd7df", "#7c98b8", "#dde5ed", "#c7ced6", "#5e6874", "#c9d2de",
-     40, 300, {"#8f8676", "#9d968a", "#7b7468"}, "#3f4a52", "#4b3a2a", "#2e4a3a", 28},
-    {"autumn", "#7a6833", "#9e7b3c", "#6c645a", "#d0b79c", "#7488ad", "#e9caa2", "#7e6a4f", "#7c7268", "#ffe2b8",
-     50, 380, {"#bfae8e", "#a99c86", "#c4a27c"}, "#5e3a2a", "#4e3826", "#a0552a", 30},
+    {"grassland",
+     "#5d7f3c",
+     "#8a9457",
+     "#77716a",
+     "#b8c6d3",
+     "#4f7fc0",
+     "#c7d8e6",
+     "#6b7459",
+     "#6e7a88",
+     "#fff3dc",
+     60,
+     420,
+     {"#c9bca3", "#a9a49a", "#d6c8a8"},
+     "#6b4636",
+     "#5a432d",
+     "#3f6b2e",
+     34},
+    {"desert",
+     "#c7a468",
+     "#dcc08a",
+     "#a4825a",
+     "#e2d1ae",
+     "#5f93d0",
+     "#efdfbf",
+     "#b39b72",
+     "#8a7f70",
+     "#fff0d0",
+     70,
+     460,
+     {"#d9c49a", "#c8ad7f", "#e4d3ad"},
+     "#9a7a55",
+     "#6b5236",
+     "#7d7a3c",
+     6},
+    {"snow",
+     "#cfd8e0",
+     "#e4eaf0",
+     "#7d838a",
+     "#cfd7df",
+     "#7c98b8",
+     "#dde5ed",
+     "#c7ced6",
+     "#5e6874",
+     "#c9d2de",
+     40,
+     300,
+     {"#8f8676", "#9d968a", "#7b7468"},
+     "#3f4a52",
+     "#4b3a2a",
+     "#2e4a3a",
+     28},
+    {"autumn",
+     "#7a6833",
+     "#9e7b3c",
+     "#6c645a",
+     "#d0b79c",
+     "#7488ad",
+     "#e9caa2",
+     "#7e6a4f",
+     "#7c7268",
+     "#ffe2b8",
+     50,
+     380,
+     {"#bfae8e", "#a99c86", "#c4a27c"},
+     "#5e3a2a",
+     "#4e3826",
+     "#a0552a",
+     30},
 };
 
 std::string fmt(float v) {
@@ -76,8 +136,8 @@ std::string box(float x, float y, float z, const std::string& c) {
 }
 
 // A drawn, solid box: a renderer and a collider of the same size.
-sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py, float pz, float sx, float sy, float sz,
-                   const std::string& color, bool collide = true) {
+sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py, float pz, float sx, float sy,
+                   float sz, const std::string& color, bool collide = true) {
     sg::Node& n = parent.child(name).pos(px, py, pz);
     n.add("MeshRenderer").set("mesh", box(sx, sy, sz, color));
     if (collide) n.add("BoxCollider").set("size", sg::vec(sx, sy, sz));
@@ -94,7 +154,8 @@ bool clear(const std::vector<Placed>& used, float x, float z, float r) {
     return true;
 }
 
-void building(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng, const Theme& t) {
+void building(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng,
+              const Theme& t) {
     const float w = rng.range(6.0f, 12.0f), d = rng.range(6.0f, 10.0f);
     const int floors = rng.range(1, 4);
     const float h = 3.2f * float(floors);
@@ -137,7 +198,8 @@ void cover(sg::Node& parent, const std::string& name, float x, float y, float z,
     switch (rng.range(0, 4)) {
         case 0:  // sandbag wall
             for (int row = 0; row < 3; ++row)
-                solidBox(c, "Sandbags", 0, 0.2f + 0.3f * float(row), 0, 3.2f - 0.3f * float(row), 0.3f, 0.7f, "#a39467");
+                solidBox(c, "Sandbags", 0, 0.2f + 0.3f * float(row), 0, 3.2f - 0.3f * float(row), 0.3f, 0.7f,
+                         "#a39467");
             break;
         case 1:  // crates
             solidBox(c, "Crate", 0, 0.55f, 0, 1.1f, 1.1f, 1.1f, "#8a6a3e");
@@ -201,7 +263,11 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         .set("skyHorizon", t.skyHorizon)
         .set("skyGround", t.skyGround);
     const float sunYaw = float((mission * 47) % 360);
-    set.child("Sun").rot(38.0f + float(mission % 4) * 6.0f, sunYaw, 0).add("Light").set("color", t.sun).set("intensity", 1.1f);
+    set.child("Sun")
+        .rot(38.0f + float(mission % 4) * 6.0f, sunYaw, 0)
+        .add("Light")
+        .set("color", t.sun)
+        .set("intensity", 1.1f);
 
     // Buildings first: they claim flat pads in the valley.
     std::vector<Placed> used;
@@ -242,7 +308,9 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         .set("highColor", t.high)
         .set("rockColor", t.rock);
 
-    set.child("Start", ids::levelStart(mission)).pos(0, shape.height(0, startZ) + 0.1f, startZ).add("Setplayerposition");
+    set.child("Start", ids::levelStart(mission))
+        .pos(0, shape.height(0, startZ) + 0.1f, startZ)
+        .add("Setplayerposition");
 
     // A burning patch a little way down from the start: it hurts the player who walks
     // into it (the stand-in for enemy fire until soldiers hold the valley).
@@ -251,7 +319,12 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         sg::Node& fire = set.child("Damagezone").pos(fx, shape.height(fx, fz), fz);
         fire.add("Damagezone").set("radius", 3.0f).set("damage", 20).set("interval", 0.75f);
         fire.add("ParticleEffect").set("preset", "Fire").set("loop", true).set("scale", 1.6f);
-        fire.child("Smoke").pos(0, 1.5f, 0).add("ParticleEffect").set("preset", "Smoke").set("loop", true).set("scale", 1.4f);
+        fire.child("Smoke")
+            .pos(0, 1.5f, 0)
+            .add("ParticleEffect")
+            .set("preset", "Smoke")
+            .set("loop", true)
+            .set("scale", 1.4f);
         fire.child("Scorch").pos(0, 0.0f, 0).add("MeshRenderer").set("mesh", "shape:cylinder/2.6,0.08/#2a2420");
     }
 

@@ -46,8 +46,8 @@ const std::vector<std::string> kTips = {
 // Sound cues by index: zoom out, zoom in, mission complete, mission failed,
 // resume offer, crouch, stand up.
 const std::vector<std::string> kCues = {
-    "sounds/zoom_out.wav", "sounds/zoom_in.wav", "sounds/reward_coins.wav", "sounds/player_hurt_3.wav",
-    "sounds/ui_whoosh.wav", "sounds/land.wav", "sounds/footstep_1.wav",
+    "sounds/zoom_out.wav",  "sounds/zoom_in.wav", "sounds/reward_coins.wav", "sounds/player_hurt_3.wav",
+    "sounds/ui_whoosh.wav", "sounds/land.wav",    "sounds/footstep_1.wav",
 };
 
 }  // namespace

@@ -33,7 +33,10 @@ sg::Node& hudCanvas(sg::Scene& s) {
     if (sg::Node* hud = s.find(ids::kHudCanvas)) return *hud;
     sg::Node& hud = s.root("HUD", ids::kHudCanvas).layer(layers::kUI);
     hud.add("Canvas").set("sortOrder", 10);
-    hud.add("CanvasScaler").set("uiScaleMode", 1).set("referenceResolution", sg::vec(1280, 720)).set("matchWidthOrHeight", 0.5);
+    hud.add("CanvasScaler")
+        .set("uiScaleMode", 1)
+        .set("referenceResolution", sg::vec(1280, 720))
+        .set("matchWidthOrHeight", 0.5);
     hud.add("GraphicRaycaster");
     return hud;
 }
@@ -44,7 +47,8 @@ void pivotBottomRight(sg::Node& n) {
     sg::Comp& rt = n.comp("RectTransform");
     const sg::json& j = rt.toJson();
     auto get2 = [&](const char* key, float x, float y) {
-        if (j.contains(key) && j[key].is_array() && j[key].size() == 2) return std::pair{j[key][0].get<float>(), j[key][1].get<float>()};
+        if (j.contains(key) && j[key].is_array() && j[key].size() == 2)
+            return std::pair{j[key][0].get<float>(), j[key][1].get<float>()};
         return std::pair{x, y};
     };
     const auto [px, py] = get2("pivot", 0.5f, 0.5f);

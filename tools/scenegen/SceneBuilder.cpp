@@ -21,7 +21,8 @@ Comp& Comp::refs(const std::string& field, const std::vector<std::string>& ids) 
     return set(field, std::move(list));
 }
 
-Node::Node(Scene& scene, std::string name, std::string id) : m_scene(scene), m_name(std::move(name)), m_id(std::move(id)) {}
+Node::Node(Scene& scene, std::string name, std::string id)
+    : m_scene(scene), m_name(std::move(name)), m_id(std::move(id)) {}
 
 Comp& Node::add(const std::string& type) {
     m_comps.push_back(std::make_unique<Comp>(type));

@@ -56,13 +56,31 @@ public:
     Node(Scene& scene, std::string name, std::string id);
     const std::string& id() const { return m_id; }
     const std::string& name() const { return m_name; }
-    Node& tag(const std::string& t) { m_j["tag"] = t; return *this; }
-    Node& layer(int l) { m_j["layer"] = l; return *this; }
-    Node& active(bool a) { m_j["active"] = a; return *this; }
-    Node& pos(float x, float y, float z) { m_j["position"] = vec(x, y, z); return *this; }
+    Node& tag(const std::string& t) {
+        m_j["tag"] = t;
+        return *this;
+    }
+    Node& layer(int l) {
+        m_j["layer"] = l;
+        return *this;
+    }
+    Node& active(bool a) {
+        m_j["active"] = a;
+        return *this;
+    }
+    Node& pos(float x, float y, float z) {
+        m_j["position"] = vec(x, y, z);
+        return *this;
+    }
     /// Euler angles in degrees.
-    Node& rot(float x, float y, float z) { m_j["rotation"] = vec(x, y, z); return *this; }
-    Node& scale(float x, float y, float z) { m_j["scale"] = vec(x, y, z); return *this; }
+    Node& rot(float x, float y, float z) {
+        m_j["rotation"] = vec(x, y, z);
+        return *this;
+    }
+    Node& scale(float x, float y, float z) {
+        m_j["scale"] = vec(x, y, z);
+        return *this;
+    }
     Node& scale(float s) { return scale(s, s, s); }
     Comp& add(const std::string& type);
     /// The component of this class added earlier; adds one when there is none.

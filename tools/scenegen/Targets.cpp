@@ -103,9 +103,8 @@ void buildTargets(sg::Scene& s) {
         // kViewYaw degrees right of north. The dummy stands dead ahead with the
         // backboard behind it, the others to the sides.
         const float yaw = kViewYaw * 3.14159265f / 180.0f;
-        sg::Node& range = set->child("Practicerange")
-                              .pos(sx + 20 * std::sin(yaw), sy, sz + 20 * std::cos(yaw))
-                              .rot(0, kViewYaw, 0);
+        sg::Node& range =
+            set->child("Practicerange").pos(sx + 20 * std::sin(yaw), sy, sz + 20 * std::cos(yaw)).rot(0, kViewYaw, 0);
         mannequin(range, -3.5f, 0);
         dummy(range, 0, 0);
         drone(range, 3.5f, 1);

@@ -17,7 +17,9 @@ std::string f(float v) {
     std::snprintf(b, sizeof b, "%g", v);
     return b;
 }
-std::string boxMesh(float x, float y, float z, const char* c) { return "shape:box/" + f(x) + "," + f(y) + "," + f(z) + "/" + c; }
+std::string boxMesh(float x, float y, float z, const char* c) {
+    return "shape:box/" + f(x) + "," + f(y) + "," + f(z) + "/" + c;
+}
 std::string cylMesh(float r, float h, const char* c) { return "shape:cylinder/" + f(r) + "," + f(h) + "/" + c; }
 
 /// A mesh part on the weapon layer (drawn by the weapon camera only).
@@ -32,9 +34,9 @@ struct Family {
     const char* body;
     const char* metal;
     const char* stock;
-    float barrel;     // metres
-    float scopeLen;   // metres
-    int clip;         // rounds per reload
+    float barrel;    // metres
+    float scopeLen;  // metres
+    int clip;        // rounds per reload
 };
 const Family kFamilies[4] = {
     {"#6f7560", "#3a3d40", "#8a6440", 0.62f, 0.30f, 5},
@@ -48,7 +50,9 @@ void rifleModel(sg::Node& holder, const Family& fam) {
     // (32 degrees) would otherwise fill the screen with it.
     sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
     part(model, "Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body)).pos(0, 0, 0.05f);
-    part(model, "Barrel", cylMesh(0.013f, fam.barrel, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel * 0.5f).rot(90, 0, 0);
+    part(model, "Barrel", cylMesh(0.013f, fam.barrel, fam.metal))
+        .pos(0, 0.02f, 0.26f + fam.barrel * 0.5f)
+        .rot(90, 0, 0);
     part(model, "Muzzlebrake", cylMesh(0.02f, 0.06f, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel).rot(90, 0, 0);
     sg::Node& scope = part(model, "Scope", cylMesh(0.024f, fam.scopeLen, fam.metal));
     scope.pos(0, 0.085f, 0.06f).rot(90, 0, 0);
@@ -77,7 +81,9 @@ void casingTemplate(sg::Node& holder) {
     c.add("CapsuleCollider").set("radius", 0.006f).set("height", 0.05f);
     c.add("Rigidbody").set("mass", 0.02f).set("angularDrag", 0.5f);
     c.add("AudioSource").set("playOnAwake", false).set("spatialBlend", 1.0f).set("volume", 0.6f);
-    c.add("shell").ref("myAudioSource", c.id(), "AudioSource").set("shellsounds", sg::json::array({"sounds/casing_drop.wav"}));
+    c.add("shell")
+        .ref("myAudioSource", c.id(), "AudioSource")
+        .set("shellsounds", sg::json::array({"sounds/casing_drop.wav"}));
     c.add("DestroyAfter").set("destroyAfter", 2.5f);
 }
 
@@ -190,7 +196,11 @@ void effectPool(sg::Scene& s) {
 
     // The ray firer's own templates: bullet hole, dust and blood.
     sg::Node& hole = pool.child("Bullethole").active(false);
-    hole.child("Decal").pos(0, 0.004f, 0).add("MeshRenderer").set("mesh", "shape:plane/0.09,0.09/#151515").set("castShadows", false);
+    hole.child("Decal")
+        .pos(0, 0.004f, 0)
+        .add("MeshRenderer")
+        .set("mesh", "shape:plane/0.09,0.09/#151515")
+        .set("castShadows", false);
     hole.add("Disableit").set("Timedelay", 8);
     effect(pool, "Dust", "DustPuff", 0.5f, 1.5f);
     effect(pool, "Blood", "BloodSpray", 0.6f, 1.2f);
@@ -225,5 +235,7 @@ void buildWeapons(sg::Scene& s) {
         }
         sniperRifle(s, *holder, gun);
     }
-    if (missing) std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n", missing);
+    if (missing)
+        std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n",
+                     missing);
 }

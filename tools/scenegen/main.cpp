@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Ids.h"
-
 #include "Sections.h"
 
 int main(int argc, char** argv) {

@@ -63,15 +63,45 @@ struct Biquad {
         const double w = 2 * kPi * f / rate, c = std::cos(w), s = std::sin(w), al = s / (2 * q);
         double a0;
         switch (t) {
-        case LP: b0 = (1 - c) / 2; b1 = 1 - c; b2 = b0; a0 = 1 + al; a1 = -2 * c; a2 = 1 - al; break;
-        case HP: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = b0; a0 = 1 + al; a1 = -2 * c; a2 = 1 - al; break;
-        case BP: b0 = al; b1 = 0; b2 = -al; a0 = 1 + al; a1 = -2 * c; a2 = 1 - al; break;
-        default: {
-            const double A = std::pow(10.0, gainDb / 40);
-            b0 = 1 + al * A; b1 = -2 * c; b2 = 1 - al * A; a0 = 1 + al / A; a1 = -2 * c; a2 = 1 - al / A;
+            case LP:
+                b0 = (1 - c) / 2;
+                b1 = 1 - c;
+                b2 = b0;
+                a0 = 1 + al;
+                a1 = -2 * c;
+                a2 = 1 - al;
+                break;
+            case HP:
+                b0 = (1 + c) / 2;
+                b1 = -(1 + c);
+                b2 = b0;
+                a0 = 1 + al;
+                a1 = -2 * c;
+                a2 = 1 - al;
+                break;
+            case BP:
+                b0 = al;
+                b1 = 0;
+                b2 = -al;
+                a0 = 1 + al;
+                a1 = -2 * c;
+                a2 = 1 - al;
+                break;
+            default: {
+                const double A = std::pow(10.0, gainDb / 40);
+                b0 = 1 + al * A;
+                b1 = -2 * c;
+                b2 = 1 - al * A;
+                a0 = 1 + al / A;
+                a1 = -2 * c;
+                a2 = 1 - al / A;
+            }
         }
-        }
-        b0 /= a0; b1 /= a0; b2 /= a0; a1 /= a0; a2 /= a0;
+        b0 /= a0;
+        b1 /= a0;
+        b2 /= a0;
+        a1 /= a0;
+        a2 /= a0;
     }
     float operator()(float x) {
         const double y = b0 * x + z1;
@@ -156,8 +186,10 @@ void mixIn(Buf& dst, const Buf& src, long at, float gain = 1, bool wrap = false)
     const long n = long(dst.size());
     for (std::size_t i = 0; i < src.size(); ++i) {
         long j = at + long(i);
-        if (wrap) j = ((j % n) + n) % n;
-        else if (j < 0 || j >= n) continue;
+        if (wrap)
+            j = ((j % n) + n) % n;
+        else if (j < 0 || j >= n)
+            continue;
         dst[std::size_t(j)] += gain * src[i];
     }
 }
@@ -174,7 +206,13 @@ bool writeWav(const std::string& path, const Buf& b, int rate) {
     std::fwrite("RIFF", 1, 4, f);
     u32(36 + data);
     std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(1); u32(std::uint32_t(rate)); u32(std::uint32_t(rate * 2)); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(std::uint32_t(rate));
+    u32(std::uint32_t(rate * 2));
+    u16(2);
+    u16(16);
     std::fwrite("data", 1, 4, f);
     u32(data);
     std::vector<std::int16_t> pcm(b.size());
@@ -243,7 +281,10 @@ Buf slide(double seconds, int rate, Rng& r, double f0, double f1, float amp) {
     float grain = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / rate, u = t / seconds;
-        if (i % 64 == 0) { bp.set(Biquad::BP, f0 + (f1 - f0) * u, 3, rate); grain = 0.4f + 0.6f * r.uni(); }
+        if (i % 64 == 0) {
+            bp.set(Biquad::BP, f0 + (f1 - f0) * u, 3, rate);
+            grain = 0.4f + 0.6f * r.uni();
+        }
         const float env = float(std::sin(kPi * u));
         b[i] = bp(r.bi()) * env * grain * amp;
     }
@@ -252,8 +293,9 @@ Buf slide(double seconds, int rate, Rng& r, double f0, double f1, float amp) {
 
 /// Low body thump: falling sine.
 Buf thump(int rate, double f0, double f1, double tau, float amp) {
-    return sweep(tau * 6, rate, [=](double t) { return f1 + (f0 - f1) * std::exp(-t / (tau * 0.8)); },
-                 [=](double t) { return amp * ad(t, 0.002, tau); });
+    return sweep(
+        tau * 6, rate, [=](double t) { return f1 + (f0 - f1) * std::exp(-t / (tau * 0.8)); },
+        [=](double t) { return amp * ad(t, 0.002, tau); });
 }
 
 /// Gravel crunch: grains of band-passed noise over `seconds`.
@@ -271,8 +313,8 @@ Buf crunch(double seconds, int rate, Rng& r, double centre, float amp) {
 
 // ---------------------------------------------------------------- weapons
 
-Buf gunshot(int rate, std::uint64_t seed, double crackTau, double bodyTau, double boomF, double boomTau,
-            double tailTau, double rt60, float wet, double len) {
+Buf gunshot(int rate, std::uint64_t seed, double crackTau, double bodyTau, double boomF, double boomTau, double tailTau,
+            double rt60, float wet, double len) {
     Rng r(seed);
     Buf out(samples(len, rate));
     Buf crack = noise(0.03, rate, r, [=](double t) { return ad(t, 0.0003, crackTau); });
@@ -299,7 +341,7 @@ Buf enemyShot(int rate) {
     Buf b = gunshot(rate, 13, 0.002, 0.02, 80, 0.08, 0.2, 1.6, 0.6f, 1.4);
     filter(b, Biquad(Biquad::LP, 1400, 0.7, rate));  // distance takes the highs
     Buf echo = b;
-    mixIn(b, echo, samples(0.21, rate), 0.35f);        // slap-back off a far hill
+    mixIn(b, echo, samples(0.21, rate), 0.35f);  // slap-back off a far hill
     fadeOut(b, 0.1, rate);
     return b;
 }
@@ -372,13 +414,17 @@ Buf casingDrop(int rate) {
 Buf zoom(int rate, bool in) {
     Rng r(in ? 26 : 27);
     const double len = 0.28;
-    Buf b = sweep(len, rate, [=](double t) {
-        const double u = t / len;
-        const double f = in ? 700 + 500 * u : 1200 - 500 * u;
-        return f * (1 + 0.02 * std::sin(2 * kPi * 55 * t));
-    }, [=](double t) { return 0.35f * float(std::sin(kPi * t / len)); });
-    Buf hum = sweep(len, rate, [=](double t) { return (in ? 140 + 60 * t / len : 200 - 60 * t / len); },
-                    [=](double t) { return 0.25f * float(std::sin(kPi * t / len)); });
+    Buf b = sweep(
+        len, rate,
+        [=](double t) {
+            const double u = t / len;
+            const double f = in ? 700 + 500 * u : 1200 - 500 * u;
+            return f * (1 + 0.02 * std::sin(2 * kPi * 55 * t));
+        },
+        [=](double t) { return 0.35f * float(std::sin(kPi * t / len)); });
+    Buf hum = sweep(
+        len, rate, [=](double t) { return (in ? 140 + 60 * t / len : 200 - 60 * t / len); },
+        [=](double t) { return 0.25f * float(std::sin(kPi * t / len)); });
     mixIn(b, hum, 0);
     mixIn(b, slide(len, rate, r, 2000, 3000, 0.15f), 0);
     Buf end(samples(len + 0.1, rate));
@@ -508,8 +554,11 @@ Buf explosion(int rate) {
     filter(boom, Biquad(Biquad::LP, 700, 0.7, rate));
     filter(boom, Biquad(Biquad::LP, 500, 0.7, rate));
     mixIn(b, boom, 0, 2.6f);
-    mixIn(b, sweep(2.0, rate, [](double t) { return 28 + 40 * std::exp(-t / 0.25); },
-                   [](double t) { return ad(t, 0.005, 0.5); }), 0, 1.2f);
+    mixIn(b,
+          sweep(
+              2.0, rate, [](double t) { return 28 + 40 * std::exp(-t / 0.25); },
+              [](double t) { return ad(t, 0.005, 0.5); }),
+          0, 1.2f);
     for (int k = 0; k < 70; ++k) {  // debris crackle, thinning out
         const double at = 0.05 + 1.6 * std::pow(r.uni(), 2.0);
         Buf d = noise(0.01, rate, r, [](double t) { return decay(t, 0.002); });
@@ -540,9 +589,9 @@ Buf periodicRender(double seconds, int rate, std::uint64_t seed, const std::func
 }
 
 Buf rotorLoop(int rate) {
-    const double L = 2.0;        // seconds; every rate below fits a whole number of cycles into it
-    const double slap = 6.5;     // main-blade passes per second (13 per loop)
-    const double tail = 32.5;    // tail-rotor passes per second
+    const double L = 2.0;      // seconds; every rate below fits a whole number of cycles into it
+    const double slap = 6.5;   // main-blade passes per second (13 per loop)
+    const double tail = 32.5;  // tail-rotor passes per second
     Biquad slapLp(Biquad::LP, 500, 0.9, rate), tailBp(Biquad::BP, 1100, 1.2, rate), rumble(Biquad::LP, 120, 0.7, rate);
     Rng r2(91);
     Buf table2(samples(L, rate));
@@ -587,7 +636,8 @@ Buf windLoop(int rate) {
 
 Buf uiClick(int rate) {
     Rng r(110);
-    Buf b = sweep(0.06, rate, [](double t) { return 2600 - 6000 * t; }, [](double t) { return ad(t, 0.0005, 0.008); });
+    Buf b = sweep(
+        0.06, rate, [](double t) { return 2600 - 6000 * t; }, [](double t) { return ad(t, 0.0005, 0.008); });
     mixIn(b, click(rate, r, 3200, 7000, 0.3f), 0);
     return b;
 }
@@ -599,7 +649,8 @@ Buf uiWhoosh(int rate) {
     Biquad bp;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / rate, u = t / len;
-        if (i % 32 == 0) bp.set(Biquad::BP, 300 + 2700 * std::sin(kPi * std::min(1.0, u * 1.2)) * (1 - 0.6 * u), 1.4, rate);
+        if (i % 32 == 0)
+            bp.set(Biquad::BP, 300 + 2700 * std::sin(kPi * std::min(1.0, u * 1.2)) * (1 - 0.6 * u), 1.4, rate);
         b[i] = bp(r.bi()) * float(std::pow(std::sin(kPi * std::pow(u, 0.8)), 2));
     }
     reverb(b, rate, 0.5, 0.15f);
@@ -621,7 +672,8 @@ Buf rewardCoins(int rate) {
     mixIn(b, bell(rate, noteHz(96), 1.2, 0.5f), samples(0.34, rate));
     for (int k = 0; k < 14; ++k) {  // coins clinking in
         const double f = r.range(4200, 6200);
-        mixIn(b, ring(0.2, rate, {f, f * 1.47, f * 2.2}, {0.05, 0.03, 0.02}, 0.25f), samples(0.02 + 0.05 * k + 0.02 * r.uni(), rate));
+        mixIn(b, ring(0.2, rate, {f, f * 1.47, f * 2.2}, {0.05, 0.03, 0.02}, 0.25f),
+              samples(0.02 + 0.05 * k + 0.02 * r.uni(), rate));
     }
     reverb(b, rate, 1.0, 0.25f);
     fadeOut(b, 0.1, rate);
@@ -670,7 +722,10 @@ Buf kick(int rate, Rng&) { return thump(rate, 150, 45, 0.09, 1.0f); }
 Buf snare(int rate, Rng& r) {
     Buf b = noise(0.25, rate, r, [](double t) { return ad(t, 0.001, 0.05); });
     filter(b, Biquad(Biquad::BP, 2500, 0.6, rate));
-    mixIn(b, sweep(0.1, rate, [](double) { return 190.0; }, [](double t) { return ad(t, 0.001, 0.03); }), 0, 0.6f);
+    mixIn(b,
+          sweep(
+              0.1, rate, [](double) { return 190.0; }, [](double t) { return ad(t, 0.001, 0.03); }),
+          0, 0.6f);
     return b;
 }
 
@@ -702,10 +757,12 @@ Buf menuMusic(int rate) {
             mixIn(b, padNote(rate, noteHz(chords[c][k]), 4 * beat, 0.35, 0.8, 1500, 0.16f), samples(t0, rate), 1, true);
         const int bassPat[8] = {0, 0, 12, 0, 0, 7, 12, 7};
         for (int e = 0; e < 8; ++e)
-            mixIn(b, pluck(rate, noteHz(roots[c] - 12 + bassPat[e]), 0.12, 700, 0.35f), samples(t0 + e * beat / 2, rate), 1, true);
+            mixIn(b, pluck(rate, noteHz(roots[c] - 12 + bassPat[e]), 0.12, 700, 0.35f),
+                  samples(t0 + e * beat / 2, rate), 1, true);
         for (int s = 0; s < 16; ++s) {  // arpeggio over the chord, an octave up
             const int note = chords[c][s % 3] + 12 + ((s / 3) % 2) * 12;
-            mixIn(b, pluck(rate, noteHz(note), 0.09, 2600, bar >= 4 ? 0.1f : 0.06f, true), samples(t0 + s * beat / 4, rate), 1, true);
+            mixIn(b, pluck(rate, noteHz(note), 0.09, 2600, bar >= 4 ? 0.1f : 0.06f, true),
+                  samples(t0 + s * beat / 4, rate), 1, true);
         }
         for (int q = 0; q < 4; ++q) {
             if (q == 0 || q == 2) mixIn(b, kick(rate, r), samples(t0 + q * beat, rate), 0.8f, true);
@@ -723,21 +780,23 @@ Buf missionMusic(int rate) {
     const double beat = 60.0 / 90.0;
     Buf b(samples(16.0, rate));
     const int drone[3] = {38, 45, 50};  // D2 A2 D3
-    for (int k = 0; k < 3; ++k)  // one long note per loop; its tail wraps onto its own start
+    for (int k = 0; k < 3; ++k)         // one long note per loop; its tail wraps onto its own start
         mixIn(b, padNote(rate, noteHz(drone[k]), 16.0 - 1.5, 1.5, 3.0, 500, 0.2f), 0, 1, true);
     const int bassRoots[6] = {38, 38, 46, 48, 38, 37};  // D D Bb C D C#
     for (int bar = 0; bar < 6; ++bar) {
         const double t0 = bar * 4 * beat;
         for (int e = 0; e < 8; ++e) {
             const float acc = (e % 2 == 0) ? 0.4f : 0.25f;
-            mixIn(b, pluck(rate, noteHz(bassRoots[bar] - 12), 0.14, 420, acc), samples(t0 + e * beat / 2, rate), 1, true);
+            mixIn(b, pluck(rate, noteHz(bassRoots[bar] - 12), 0.14, 420, acc), samples(t0 + e * beat / 2, rate), 1,
+                  true);
         }
         mixIn(b, tom(rate, r, 62), samples(t0, rate), 0.9f, true);
         mixIn(b, tom(rate, r, 62), samples(t0 + 1.5 * beat, rate), 0.6f, true);
         mixIn(b, tom(rate, r, 80), samples(t0 + 2 * beat, rate), 0.7f, true);
         if (bar % 2 == 1) mixIn(b, tom(rate, r, 95), samples(t0 + 3.5 * beat, rate), 0.5f, true);
         for (int s = 0; s < 16; ++s)
-            mixIn(b, hat(rate, r, s % 4 == 2 ? 0.03 : 0.012), samples(t0 + s * beat / 4, rate), s % 4 == 2 ? 0.14f : 0.07f, true);
+            mixIn(b, hat(rate, r, s % 4 == 2 ? 0.03 : 0.012), samples(t0 + s * beat / 4, rate),
+                  s % 4 == 2 ? 0.14f : 0.07f, true);
         if (bar % 2 == 0) {  // a minor stab every other bar
             const int stab[3] = {62, 65, 69};
             for (int k = 0; k < 3; ++k)
