@@ -16,19 +16,23 @@ bool Upgradepage::Showhandanim = false;
 
 void Upgradepage::Initializedata() {
     namespace prefs = rl::prefs;
-    if (!prefs::hasKey(Gunsunlocked)) prefs::setString(Gunsunlocked, "10000000000000000000000");
-    if (!prefs::hasKey(Totalcash)) prefs::setInt(Totalcash, 0);
-    if (!prefs::hasKey(Totalmissionsunlocked)) prefs::setInt(Totalmissionsunlocked, 1);
-    if (!prefs::hasKey(Sensitivityvalue)) prefs::setInt(Sensitivityvalue, 5);
-    if (!prefs::hasKey(Upgradesextended)) {
-        prefs::setString(Upgradesextended, "true");
-        // The older installs hold 23 guns; the ten new ones start locked. Padding to
-        // the full length (rather than appending blindly) keeps an odd-length string
-        // from growing past the gun slots.
-        std::string guns = prefs::getString(Gunsunlocked);
-        if (int(guns.size()) < kGunSlots) guns.append(std::size_t(kGunSlots) - guns.size(), '0');
-        prefs::setString(Gunsunlocked, guns);
-    }
+    // One transaction: a launch killed half-way keeps the store as it was, never a
+    // marker without the padded string (which would leave the new guns locked for good).
+    prefs::batch([] {
+        if (!prefs::hasKey(Gunsunlocked)) prefs::setString(Gunsunlocked, "10000000000000000000000");
+        if (!prefs::hasKey(Totalcash)) prefs::setInt(Totalcash, 0);
+        if (!prefs::hasKey(Totalmissionsunlocked)) prefs::setInt(Totalmissionsunlocked, 1);
+        if (!prefs::hasKey(Sensitivityvalue)) prefs::setInt(Sensitivityvalue, 5);
+        if (!prefs::hasKey(Upgradesextended)) {
+            // The older installs hold 23 guns; the ten new ones start locked. Padding to
+            // the full length (rather than appending blindly) keeps an odd-length string
+            // from growing past the gun slots.
+            std::string guns = prefs::getString(Gunsunlocked);
+            if (int(guns.size()) < kGunSlots) guns.append(std::size_t(kGunSlots) - guns.size(), '0');
+            prefs::setString(Gunsunlocked, guns);
+            prefs::setString(Upgradesextended, "true");
+        }
+    });
 }
 
 void Upgradepage::changeCash(std::int64_t delta, const char* what) {

@@ -151,6 +151,10 @@ public:
     /// Cash reward of the selected mission; a mission past the table logs an error
     /// and pays 0.
     int Levelreward() const;
+    /// Stores a completed mission: the first completion of the newest open mission
+    /// opens the next one and pays `reward`, both in one store transaction (a crash
+    /// keeps both or neither). True when it paid.
+    static bool recordCompletion(int mission, int reward);
 
 private:
     std::uint64_t m_devKeyFrame = ~std::uint64_t(0);

@@ -49,18 +49,26 @@ void UIcontrol::levelCompleteShown() {
     showResultPage(true);
     const int reward = Levelreward();
     setText(Totalreward, std::to_string(reward));
-    // Only the first completion of the newest open mission pays and opens the next
-    // one; replaying an older mission shows the reward but pays nothing.
-    const int unlocked = rl::prefs::getInt(Upgradepage::Totalmissionsunlocked);
-    if (Levelselected >= unlocked) {
-        rl::prefs::setInt(Upgradepage::Totalmissionsunlocked, unlocked + 1);
-        Upgradepage::Addcash(reward);
-    }
+    recordCompletion(Levelselected, reward);
     Playothersoundsource(2);
     setAmbience(false);
     CheckCash();
     if (Levelselected == 3) Upgradepage::Showhandanim = true;
     announce(PageType::LCPage);
+}
+
+bool UIcontrol::recordCompletion(int mission, int reward) {
+    // Only the first completion of the newest open mission pays and opens the next
+    // one; replaying an older mission shows the reward but pays nothing.
+    bool paid = false;
+    rl::prefs::batch([&] {
+        const int unlocked = rl::prefs::getInt(Upgradepage::Totalmissionsunlocked);
+        if (mission < unlocked) return;
+        rl::prefs::setInt(Upgradepage::Totalmissionsunlocked, unlocked + 1);
+        Upgradepage::Addcash(reward);
+        paid = true;
+    });
+    return paid;
 }
 
 void UIcontrol::ShowLevelFail() {
