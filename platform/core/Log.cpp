@@ -24,7 +24,17 @@ const char* prefix(LogLevel l) {
 }
 }  // namespace
 
-void logLine(LogLevel level, std::string_view text) {
+void logLine(LogLevel level, std::string_view raw) {
+    // One line each, of bounded length, whatever the text holds.
+    std::string bounded;
+    std::string_view text = raw;
+    if (raw.size() > kMaxLogLine || raw.find_first_of("\r\n") != std::string_view::npos) {
+        bounded.assign(raw.substr(0, kMaxLogLine));
+        for (char& c : bounded)
+            if (c == '\n' || c == '\r') c = ' ';
+        if (raw.size() > kMaxLogLine) bounded += cat(" ... (", raw.size() - kMaxLogLine, " more bytes)");
+        text = bounded;
+    }
     if (!g_quiet) std::fprintf(stderr, "%s%.*s\n", prefix(level), int(text.size()), text.data());
     if (g_file) {
         std::fprintf(g_file, "%s%.*s\n", prefix(level), int(text.size()), text.data());

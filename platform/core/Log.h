@@ -11,6 +11,9 @@ namespace rl {
 
 enum class LogLevel { Log, Warning, Error };
 
+/// Longer lines are cut to this many bytes (the cut is marked); line breaks become spaces.
+constexpr std::size_t kMaxLogLine = 4096;
+
 /// Writes one line. Thread-compatible only: the game runs on one thread.
 void logLine(LogLevel level, std::string_view text);
 /// Also append every line to this file from now on (empty path closes it).

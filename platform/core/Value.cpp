@@ -190,43 +190,107 @@ std::string Value::typeName() const {
     return "?";
 }
 
-std::string Value::dump() const {
-    std::ostringstream s;
-    switch (type()) {
-        case Type::Null:
-            s << "null";
-            break;
-        case Type::Bool:
-            s << (std::get<bool>(m_v) ? "true" : "false");
-            break;
-        case Type::Number:
-            s << std::get<double>(m_v);
-            break;
-        case Type::String:
-            s << '"' << std::get<std::string>(m_v) << '"';
-            break;
-        case Type::Array: {
-            s << '[';
-            bool first = true;
-            for (auto& v : array()) {
-                s << (first ? "" : ",") << v.dump();
-                first = false;
-            }
-            s << ']';
-            break;
+namespace {
+void dumpInto(const Value& v, std::string& out, std::size_t limit, int depth) {
+    if (out.size() >= limit) return;
+    switch (v.type()) {
+        case Value::Type::Null:
+            out += "null";
+            return;
+        case Value::Type::Bool:
+            out += v.asBool() ? "true" : "false";
+            return;
+        case Value::Type::Number: {
+            double d = 0;
+            v.get(d);
+            std::ostringstream s;
+            s << d;
+            out += s.str();
+            return;
         }
-        case Type::Object: {
-            s << '{';
-            bool first = true;
-            for (auto& [k, v] : object()) {
-                s << (first ? "" : ",") << '"' << k << "\":" << v.dump();
-                first = false;
+        case Value::Type::String: {
+            out += '"';
+            for (char c : v.asString()) {
+                if (out.size() >= limit) return;
+                if (c == '\n')
+                    out += "\\n";
+                else if (c == '\r')
+                    out += "\\r";
+                else if (c == '"' || c == '\\')
+                    out += {'\\', c};
+                else
+                    out += c;
             }
-            s << '}';
+            out += '"';
+            return;
+        }
+        case Value::Type::Array:
+        case Value::Type::Object:
             break;
+    }
+    bool arr = v.isArray();
+    if (depth >= Value::kDumpDepth) {
+        out += arr ? "[...]" : "{...}";
+        return;
+    }
+    out += arr ? '[' : '{';
+    bool first = true;
+    if (arr) {
+        for (auto& e : v.array()) {
+            if (out.size() >= limit) return;
+            if (!first) out += ',';
+            first = false;
+            dumpInto(e, out, limit, depth + 1);
+        }
+    } else {
+        for (auto& [k, e] : v.object()) {
+            if (out.size() >= limit) return;
+            if (!first) out += ',';
+            first = false;
+            dumpInto(Value(k), out, limit, depth + 1);
+            out += ':';
+            dumpInto(e, out, limit, depth + 1);
         }
     }
-    return s.str();
+    out += arr ? ']' : '}';
+}
+}  // namespace
+
+std::string Value::dump(std::size_t maxBytes) const {
+    std::string out;
+    dumpInto(*this, out, maxBytes, 0);
+    if (out.size() >= maxBytes) {
+        out.resize(maxBytes);
+        out += "...";
+    }
+    return out;
+}
+
+Value::~Value() {
+    // Children that only this value holds are moved onto a list and freed one by one,
+    // so a deeply nested document does not free itself by recursion.
+    auto nested = [](const Value& c) {
+        if (auto* a = std::get_if<std::shared_ptr<Array>>(&c.m_v)) return *a != nullptr;
+        if (auto* o = std::get_if<std::shared_ptr<Object>>(&c.m_v)) return *o != nullptr;
+        return false;
+    };
+    auto own = [&](Value& v, std::vector<Value>& list) {
+        if (auto* a = std::get_if<std::shared_ptr<Array>>(&v.m_v); a && *a && a->use_count() == 1) {
+            for (Value& c : **a)
+                if (nested(c)) list.push_back(std::move(c));
+        } else if (auto* o = std::get_if<std::shared_ptr<Object>>(&v.m_v); o && *o && o->use_count() == 1) {
+            for (auto& [k, c] : **o)
+                if (nested(c)) list.push_back(std::move(c));
+        }
+    };
+    if (!nested(*this)) return;
+    std::vector<Value> list;
+    own(*this, list);
+    while (!list.empty()) {
+        Value v = std::move(list.back());
+        list.pop_back();
+        own(v, list);
+    }
 }
 
 }  // namespace rl

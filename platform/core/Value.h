@@ -31,6 +31,12 @@ public:
     Value(std::string_view s) : m_v(std::string(s)) {}
     Value(Array a) : m_v(std::make_shared<Array>(std::move(a))) {}
     Value(Object o) : m_v(std::make_shared<Object>(std::move(o))) {}
+    /// Frees nested arrays and objects without recursion, however deep they are.
+    ~Value();
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
 
     Type type() const { return Type(m_v.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -85,8 +91,10 @@ public:
 
     static const Value& null();
     std::string typeName() const;
-    /// Compact JSON-ish text, for log lines.
-    std::string dump() const;
+    /// Compact JSON-ish text on one line, for log lines: at most about `maxBytes`
+    /// long ("..." marks a cut) and at most kDumpDepth levels deep.
+    std::string dump(std::size_t maxBytes = 240) const;
+    static constexpr int kDumpDepth = 16;
 
 private:
     std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> m_v;

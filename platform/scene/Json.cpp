@@ -1,10 +1,10 @@
 #include "platform/scene/Json.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Asset.h"
+#include "platform/core/File.h"
 
 namespace rl::json {
 namespace {
@@ -34,7 +34,13 @@ struct ValueSax : nlohmann::json_sax<nlohmann::json> {
     bool number_float(number_float_t v, const string_t&) override { return add(Value(v)); }
     bool string(string_t& v) override { return add(Value(std::move(v))); }
     bool binary(binary_t&) override { return add(Value()); }
+    bool tooDeep() {
+        if (stack.size() < std::size_t(kMaxDepth)) return false;
+        error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return true;
+    }
     bool start_object(std::size_t) override {
+        if (tooDeep()) return false;
         stack.emplace_back(Value::Object{});
         return true;
     }
@@ -48,6 +54,7 @@ struct ValueSax : nlohmann::json_sax<nlohmann::json> {
         return add(std::move(v));
     }
     bool start_array(std::size_t) override {
+        if (tooDeep()) return false;
         stack.emplace_back(Value::Array{});
         return true;
     }
@@ -86,15 +93,10 @@ bool parse(std::string_view text, Value& out, std::string& err) {
 }
 
 bool readFile(const std::string& path, Value& out, std::string& err) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        err = "cannot open \"" + path + "\"";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (!parse(ss.str(), out, err)) {
-        err = "syntax error at " + err;
+    std::string text;
+    if (!readWholeFile(path, kMaxFileBytes, text, err)) return false;
+    if (!parse(text, out, err)) {
+        err = (err.rfind("line ", 0) == 0 ? "syntax error at " : "refused: ") + err;
         return false;
     }
     return true;

@@ -14,6 +14,8 @@ namespace {
 
 // A prefab that (indirectly) contains itself would expand forever.
 constexpr int kMaxPrefabDepth = 16;
+// Objects nest at most this deep, prefabs included (a file's JSON depth bounds it too).
+constexpr int kMaxObjectDepth = 128;
 
 bool isHeaderKey(std::string_view k) {
     return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" || k == "rotation" ||
@@ -253,6 +255,10 @@ struct SceneBuild::Impl : FieldResolver {
         std::string ctx = parentPath.empty() ? "an object" : "a child of \"" + parentPath + "\"";
         if (!origin.empty()) ctx += " in " + origin;
         if (!obj.isObject()) return fail(ctx + " is not a JSON object: " + obj.dump());
+        int level = 0;
+        for (int p = parent; p >= 0; p = nodes[std::size_t(p)].parent) ++level;
+        if (level >= kMaxObjectDepth)
+            return fail(ctx + ": objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (obj.has("prefab")) {
             for (auto& [k, _] : obj.object())
                 if (k != "prefab" && k != "overrides" && k != "id")
@@ -474,7 +480,7 @@ bool SceneBuild::loadText(std::string_view text) {
     Value doc;
     std::string e;
     if (!json::parse(text, doc, e)) {
-        m_error = m->label + ": syntax error at " + e;
+        m_error = m->label + (e.rfind("line ", 0) == 0 ? ": syntax error at " : ": refused: ") + e;
         return false;
     }
     return loadDocument(doc);

@@ -10,7 +10,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/SceneBuild.h"
 #include "platform/scene/SceneManager.h"
 
 namespace fs = std::filesystem;
@@ -305,10 +307,25 @@ TEST_F(SceneTest, NewerLoadSupersedesOneUnderWay) {
 TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
     write("resources/Crate.json", R"({"name": "Crate", "components": [{"type": "Probe"}]})");
     struct Case {
-        const char* text;
+        std::string text;
         std::vector<const char*> mentions;
     };
+    auto deep = [](int n, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += open;
+        t += inner;
+        for (int i = 0; i < n; ++i) t += close;
+        return t;
+    };
+    std::string numbers = "{\"objects\": [[";
+    for (int i = 0; i < 1000000; ++i) numbers += i ? ",7" : "7";
+    numbers += "]]}";
     const Case cases[] = {
+        // Documents too deep to walk safely, and a huge value inside an error line.
+        {"{\"objects\": " + deep(15000, "[", "", "]") + "}", {"refused", "nesting deeper than 256"}},
+        {"{\"objects\": [" + deep(11000, "{\"name\": \"N\", \"children\": [", "{}", "]}") + "]}",
+         {"refused", "nesting deeper than 256"}},
+        {numbers, {"is not a JSON object: [7,7,7", "..."}},
         {R"({"objects": [{"name": "X",)", {"syntax error", "line 1"}},
         {"{\"objects\": [\n{\"name\": \"X\" \"tag\": 1}]}", {"syntax error", "line 2"}},
         {R"([1, 2])", {"JSON object"}},
@@ -349,7 +366,7 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
     ASSERT_TRUE(sm->loadSceneNow("First"));
     int i = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 160));
         std::string name = "Bad" + std::to_string(i++);
         write("scenes/" + name + ".json", c.text);
         std::size_t before = world->objectCount();
@@ -359,6 +376,7 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
             ASSERT_EQ(log.count(LogLevel::Error), 1);
             const std::string& line = log.entries().back().text;
             EXPECT_NE(line.find(name + ".json"), std::string::npos) << line;
+            EXPECT_LT(line.size(), 1000u);
             for (const char* m : c.mentions)
                 EXPECT_NE(line.find(m), std::string::npos) << "missing " << m << " in: " << line;
         }
@@ -377,6 +395,30 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
         frame();
         EXPECT_EQ(world->objectCount(), before);
     }
+}
+
+TEST_F(SceneTest, DocumentsAndFilesPastTheirLimitsAreRefused) {
+    // A document made in code skips the parser's depth limit; the builder has its own.
+    Value obj = Value::Object{{"name", "Leaf"}};
+    for (int i = 0; i < 200; ++i) obj = Value::Object{{"name", "N"}, {"children", Value::Array{obj}}};
+    SceneBuild build(*world, "deep.json");
+    EXPECT_FALSE(build.loadDocument(Value::Object{{"objects", Value::Array{obj}}}));
+    EXPECT_NE(build.error().find("objects nest deeper than 128"), std::string::npos) << build.error();
+
+    const struct {
+        std::string path;
+        const char* says;
+    } files[] = {{"/dev/zero", "is larger than"}, {root.string(), "is a folder"}, {"/no/such/file", "cannot open"}};
+    for (auto& f : files) {
+        Value v;
+        std::string err;
+        EXPECT_FALSE(json::readFile(f.path, v, err));
+        EXPECT_NE(err.find(f.says), std::string::npos) << err;
+    }
+    Value v;
+    std::string err;
+    EXPECT_TRUE(json::parse(std::string(255, '[') + std::string(255, ']'), v, err)) << err;
+    EXPECT_FALSE(json::parse(std::string(257, '[') + std::string(257, ']'), v, err));
 }
 
 TEST_F(SceneTest, PrefabInstancesTakeOverridesAndPointIntoThemselves) {
