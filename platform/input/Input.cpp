@@ -146,9 +146,23 @@ InputSystem::~InputSystem() {
     if (g_input == this) g_input = nullptr;
 }
 
-void InputSystem::injectTouchDown(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchDown, id, pos}); }
-void InputSystem::injectTouchMove(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchMove, id, pos}); }
-void InputSystem::injectTouchUp(int id, Vec2 pos) { m_queue.push_back({EvKind::TouchUp, id, pos}); }
+// Finger ids index the mouse-button arrays (0 and 1) and touch lists; positions feed UI
+// hit tests and look deltas. Anything else is refused where it enters.
+static bool touchOk(const char* what, int id, Vec2 pos) {
+    if (id >= 0 && id <= InputSystem::kMaxFingerId && std::isfinite(pos.x) && std::isfinite(pos.y)) return true;
+    logError("input: ", what, " refused: finger ", id, " at (", pos.x, ", ", pos.y, "); fingers are 0..",
+             InputSystem::kMaxFingerId, " at finite positions");
+    return false;
+}
+void InputSystem::injectTouchDown(int id, Vec2 pos) {
+    if (touchOk("touch down", id, pos)) m_queue.push_back({EvKind::TouchDown, id, pos});
+}
+void InputSystem::injectTouchMove(int id, Vec2 pos) {
+    if (touchOk("touch move", id, pos)) m_queue.push_back({EvKind::TouchMove, id, pos});
+}
+void InputSystem::injectTouchUp(int id, Vec2 pos) {
+    if (touchOk("touch up", id, pos)) m_queue.push_back({EvKind::TouchUp, id, pos});
+}
 void InputSystem::injectKeyDown(Key k) {
     if (k == Key::None) return;
     m_queue.push_back({EvKind::KeyDown, 0, {}, k});
@@ -313,7 +327,7 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
             t.deltaPosition += e.pos - t.position;
             t.position = e.pos;
             if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
-            if (e.id <= 1) m_mouse = e.pos;
+            if (e.id == 0 || e.id == 1) m_mouse = e.pos;
             break;
         }
         case EvKind::TouchUp: {
@@ -327,7 +341,7 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
             t.deltaPosition += e.pos - t.position;
             t.position = e.pos;
             t.phase = TouchPhase::Ended;
-            if (e.id <= 1) {
+            if (e.id == 0 || e.id == 1) {
                 m_mouseHeld[e.id] = false;
                 m_mouseUp[e.id] = true;
                 m_mouse = e.pos;

@@ -128,6 +128,8 @@ public:
     bool buttonUp(std::string_view name) const;
 
     // ---- injection (tests, scripted runs); applied at the next beginFrame ----
+    /// Finger ids run 0..kMaxFingerId; other ids and non-finite positions are refused with a line.
+    static constexpr int kMaxFingerId = 31;
     void injectTouchDown(int id, Vec2 pos);
     void injectTouchMove(int id, Vec2 pos);
     void injectTouchUp(int id, Vec2 pos);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
 using namespace rl;
@@ -151,4 +155,30 @@ TEST(InputStatics, ReadIdleWithoutASystem) {
     EXPECT_FALSE(Input::getKey(Key::A));
     EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 0);
     Input::injectKeyDown(Key::A);  // logs and is ignored
+}
+
+TEST_F(InputTest, FingerIdsAndPositionsOutsideTheirRangeAreRefusedWhereTheyEnter) {
+    const struct {
+        int id;
+        Vec2 pos;
+    } bad[] = {{-4096, {100, 100}},
+               {-1, {100, 100}},
+               {InputSystem::kMaxFingerId + 1, {100, 100}},
+               {2147483647, {1, 1}},
+               {0, {std::numeric_limits<float>::infinity(), 0}},
+               {1, {0, std::numeric_limits<float>::quiet_NaN()}}};
+    LogCapture log;
+    for (auto& b : bad) {
+        Input::injectTouchDown(b.id, b.pos);
+        Input::injectTouchMove(b.id, b.pos);
+        Input::injectTouchUp(b.id, b.pos);
+    }
+    frame();
+    frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_FALSE(Input::getMouseButton(0));
+    EXPECT_EQ(log.count(LogLevel::Error, "refused"), int(std::size(bad)) * 3);
+    Input::injectTouchDown(InputSystem::kMaxFingerId, {5, 5});
+    frame();
+    EXPECT_EQ(Input::touchCount(), 1);
 }
