@@ -5,58 +5,18 @@
 #include <filesystem>
 
 #include "app/Script.h"
+#include "app/demo/DemoOverlay.h"
+#include "app/demo/DemoWorld.h"
+#include "game/GameClasses.h"
 #include "platform/core/Asset.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Prefs.h"
-
-// Each module takes part when its target is in the build (RL_HAS_<MOD> from app/CMakeLists.txt).
-#if defined(RL_HAS_INPUT)
-#include "platform/input/Input.h"
-#endif
-#if defined(RL_HAS_NAV)
-#include "platform/nav/Nav.h"
-#endif
-#if defined(RL_HAS_ANIM)
-#include "platform/anim/AnimationSystem.h"
-#define RL_USE_ANIM 1
-#endif
-#if defined(RL_HAS_AUDIO)
-#include "platform/audio/Audio.h"
-#endif
-#if defined(RL_HAS_TWEEN)
-#include "platform/tween/Tween.h"
-#define RL_USE_TWEEN 1
-#endif
-#if defined(RL_HAS_NET)
-#include "platform/net/Net.h"
-#endif
-#if defined(RL_HAS_DEVICE)
-#include "platform/device/Device.h"
-#endif
-#if defined(RL_HAS_ADS)
-#include "platform/ads/Ads.h"
-#endif
-#if defined(RL_HAS_UI)
-#include "platform/ui/EventSystem.h"
-#define RL_USE_UI 1
-#endif
-#if defined(RL_HAS_RENDER)
-#include "platform/render/Render.h"
-#endif
-#if defined(RL_HAS_GAME)
-#include "game/GameClasses.h"
-#endif
-#if defined(RL_HAS_DEMO)
-#include "app/demo/DemoWorld.h"
-#if __has_include("app/demo/DemoOverlay.h")
-#include "app/demo/DemoOverlay.h"
-#define RL_USE_DEMO_OVERLAY 1
-#endif
-#endif
 
 #ifndef RL_BUILD_CONTENT_DIR
 #define RL_BUILD_CONTENT_DIR ""
@@ -65,10 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace rl::app {
-
-// EnginePhysics.cpp
-void registerPhysicsClasses();
-void installPhysics(World& world, const EngineConfig& cfg);
 
 Engine::Engine(Options options) : m_opt(std::move(options)) {}
 
@@ -85,7 +41,7 @@ bool Engine::start() {
     cfg.width = m_opt.width;
     cfg.height = m_opt.height;
     cfg.dataDir = m_opt.dataDir;
-    cfg.devKeys = m_opt.devKeys;
+    game::setDeveloperKeys(m_opt.devKeys);
     cfg.seed = m_opt.seed;
     std::string content = std::string(RL_SOURCE_DIR) + "/content";
     std::error_code ec;
@@ -114,82 +70,15 @@ bool Engine::start() {
         if (!m_script->load(m_opt.script)) return false;
     }
 
-    // One explicit list of every module's classes.
-    scene::registerClasses();
-#if defined(RL_HAS_INPUT)
-    input::registerClasses();
-#endif
-    registerPhysicsClasses();
-#if defined(RL_HAS_NAV)
-    nav::registerClasses();
-#endif
-#if defined(RL_USE_ANIM)
-    anim::registerClasses();
-#endif
-#if defined(RL_HAS_AUDIO)
-    audio::registerClasses();
-#endif
-#if defined(RL_USE_TWEEN)
-    tween::registerClasses();
-#endif
-#if defined(RL_HAS_NET)
-    net::registerClasses();
-#endif
-#if defined(RL_HAS_DEVICE)
-    device::registerClasses();
-#endif
-#if defined(RL_USE_UI)
-    ui::registerClasses();
-#endif
-#if defined(RL_HAS_RENDER)
-    render::registerClasses();
-#endif
-
     m_world = std::make_unique<World>();
-    World& w = *m_world;
-    // Systems run in this order each frame; rendering comes last so it draws what the UI submitted.
-#if defined(RL_HAS_INPUT)
-    input::install(w, cfg);
-#endif
-    SceneManager* scenes = scene::install(w, cfg);
-    installPhysics(w, cfg);
-#if defined(RL_HAS_NAV)
-    nav::install(w, cfg);
-#endif
-#if defined(RL_USE_ANIM)
-    anim::install(w, cfg);
-#endif
-#if defined(RL_HAS_AUDIO)
-    audio::install(w, cfg);
-#endif
-#if defined(RL_USE_TWEEN)
-    tween::install(w, cfg);
-#endif
-#if defined(RL_HAS_NET)
-    net::install(w, cfg);
-#endif
-#if defined(RL_HAS_DEVICE)
-    device::install(w, cfg);
-#endif
-#if defined(RL_HAS_ADS)
-    ads::install(w, cfg);
-#endif
-#if defined(RL_USE_UI)
-    ui::install(w, cfg);
-#endif
-#if defined(RL_HAS_RENDER)
-    render::install(w, cfg);
-#endif
-
-#if defined(RL_HAS_GAME)
-    game::registerClasses();
-#endif
-#if defined(RL_HAS_DEMO)
-    demo::registerClasses();
-#endif
-#if defined(RL_USE_DEMO_OVERLAY)
-    demo::registerOverlayClasses();
-#endif
+    game::setUpWorld(*m_world, cfg);
+    // The demo world is a developer's scene outside the build list: its classes
+    // exist only when it is asked for.
+    if (m_opt.scene == "Demo") {
+        demo::registerClasses();
+        demo::registerOverlayClasses();
+    }
+    SceneManager* scenes = m_world->system<SceneManager>();
 
     bool ok = m_opt.scene.empty() ? scenes->loadSceneNow(0) : scenes->loadSceneNow(m_opt.scene);
     if (!ok) {
@@ -230,19 +119,13 @@ int Engine::run() {
             m_statsTime += dt;
             if (m_statsTime >= 5) printStats(false);
         }
-#if defined(RL_HAS_INPUT)
         if (Input::quitRequested()) break;
-#endif
         // A scripted run without a frame count ends with its script.
         if (m_script && m_opt.frames < 0 && m_script->finished()) break;
     }
     if (!m_opt.screenshot.empty()) {
-#if defined(RL_HAS_RENDER)
         if (!render::screenshot(m_opt.screenshot))
             logError("--screenshot ", m_opt.screenshot, ": no frame was written");
-#else
-        logError("--screenshot: this build has no render module");
-#endif
     }
     if (m_opt.stats) printStats(true);
     logInfo("ridgeline stopped after ", frame, " frames");
@@ -256,12 +139,8 @@ int Engine::run() {
 
 void Engine::printStats(bool final) {
     double avg = m_statsFrames ? m_statsFrameMs / double(m_statsFrames) : 0;
-    int calls = 0, tris = 0;
-#if defined(RL_HAS_RENDER)
     RenderStats s = render::stats();
-    calls = s.drawCalls;
-    tris = s.triangles;
-#endif
+    const int calls = s.drawCalls, tris = s.triangles;
     logInfo(final ? "stats (last interval): " : "stats: ", "frame ", avg, " ms average, ", m_statsWorstMs,
             " ms worst over ", m_statsFrames, " frames; ", calls, " draw calls, ", tris, " triangles");
     m_statsFrameMs = m_statsWorstMs = 0;

@@ -6,22 +6,15 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/core/Engine.h"
+#include "app/ScriptUi.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/scene/SceneManager.h"
-
-#if defined(RL_HAS_INPUT)
-#include "platform/input/Input.h"
-#endif
-#if defined(RL_HAS_DEVICE)
 #include "platform/device/Device.h"
-#endif
-#if defined(RL_HAS_RENDER)
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
-#endif
-#include "app/ScriptUi.h"
+#include "platform/scene/SceneManager.h"
 
 namespace rl::app {
 namespace {
@@ -124,9 +117,7 @@ struct Script::Impl {
         } else if (k == "key") {
             if (w.size() != 3 || (w[1] != "down" && w[1] != "up" && w[1] != "press"))
                 return err = "expected: key down|up|press NAME", false;
-#if defined(RL_HAS_INPUT)
             if (keyFromName(w[2]) == Key::None) return err = "unknown key name \"" + w[2] + "\"", false;
-#endif
         } else if (k == "press") {
             if (w.size() != 2) return err = "expected: press NAME", false;
         } else if (k == "call") {
@@ -175,7 +166,6 @@ struct Script::Impl {
 
     static double d(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
-#if defined(RL_HAS_INPUT)
     static void touch(const std::string& phase, int id, Vec2 p) {
         if (phase == "down")
             Input::injectTouchDown(id, p);
@@ -184,14 +174,9 @@ struct Script::Impl {
         else
             Input::injectTouchUp(id, p);
     }
-#endif
     bool needInput(const Cmd& c) {
-#if defined(RL_HAS_INPUT)
         if (Input::system()) return true;
         fail(c, "no input system is installed");
-#else
-        fail(c, "this build has no input module");
-#endif
         return false;
     }
 
@@ -200,12 +185,9 @@ struct Script::Impl {
         const std::string& k = w[0];
         if (k == "touch") {
             if (!needInput(c)) return;
-#if defined(RL_HAS_INPUT)
             touch(w[1], int(d(w[2])), Vec2{float(d(w[3])), float(d(w[4]))});
-#endif
         } else if (k == "drag") {
             if (!needInput(c)) return;
-#if defined(RL_HAS_INPUT)
             drag = {true,
                     int(d(w[1])),
                     clock,
@@ -213,10 +195,8 @@ struct Script::Impl {
                     Vec2{float(d(w[2])), float(d(w[3]))},
                     Vec2{float(d(w[5])), float(d(w[6]))}};
             Input::injectTouchDown(drag.id, drag.from);
-#endif
         } else if (k == "key") {
             if (!needInput(c)) return;
-#if defined(RL_HAS_INPUT)
             Key key = keyFromName(w[2]);
             if (w[1] == "down")
                 Input::injectKeyDown(key);
@@ -226,7 +206,6 @@ struct Script::Impl {
                 Input::injectKeyDown(key);
                 nextFrame.push_back([key] { Input::injectKeyUp(key); });
             }
-#endif
         } else if (k == "press") {
             if (!needInput(c)) return;
             GameObject* o = object(world, c, w[1]);
@@ -234,10 +213,8 @@ struct Script::Impl {
             Vec2 centre;
             std::string err;
             if (!uiquery::screenCentre(o, centre, err)) return fail(c, err);
-#if defined(RL_HAS_INPUT)
             Input::injectTouchDown(0, centre);
             nextFrame.push_back([centre] { Input::injectTouchUp(0, centre); });
-#endif
         } else if (k == "call") {
             GameObject* o = object(world, c, w[1]);
             if (!o) return;
@@ -256,24 +233,18 @@ struct Script::Impl {
         } else if (k == "load") {
             if (!SceneLoader::loadScene(w[1])) fail(c, "the scene \"" + w[1] + "\" could not be loaded");
         } else if (k == "reachability") {
-#if defined(RL_HAS_DEVICE)
             if (w[1] == "device")
                 device::setReachabilityOverride(std::nullopt);
             else
                 device::setReachabilityOverride(w[1] == "on" ? device::NetworkReachability::ViaLocalAreaNetwork
                                                              : device::NetworkReachability::NotReachable);
-#endif
         } else if (k == "expect") {
             expect(world, c);
         } else if (k == "screenshot") {
-#if defined(RL_HAS_RENDER)
             if (engineConfig().headless)
                 logWarning("script ", label, ":", c.line, ": no screenshot in a headless run");
             else if (!render::screenshot(w[1]))
                 fail(c, "the screenshot could not be written");
-#else
-            logWarning("script ", label, ":", c.line, ": this build has no render module; no screenshot");
-#endif
         } else if (k == "log") {
             logInfo(w[1]);
         } else if (k == "quit") {
@@ -404,7 +375,6 @@ void Script::beforeFrame(World& world, double clock) {
     auto releases = std::move(m->nextFrame);
     m->nextFrame.clear();
     for (auto& f : releases) f();
-#if defined(RL_HAS_INPUT)
     if (m->drag.active) {
         auto& g = m->drag;
         double t = g.duration > 0 ? (clock - g.start) / g.duration : 1;
@@ -417,7 +387,6 @@ void Script::beforeFrame(World& world, double clock) {
             Input::injectTouchMove(g.id, g.from + (g.to - g.from) * u);
         }
     }
-#endif
     // A little slack for the rounding of summed frame times: "at 1.0" runs on frame 60.
     while (!m->quit && !m->drag.active && m->next < m->cmds.size() && m->cmds[m->next].due <= clock + 1e-6) {
         const Cmd& c = m->cmds[m->next++];

@@ -1,14 +1,11 @@
 #include "app/ScriptUi.h"
 
 #include "platform/core/Object.h"
-#if defined(RL_HAS_UI)
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#endif
 
 namespace rl::app::uiquery {
 
-#if defined(RL_HAS_UI)
 bool screenCentre(GameObject* o, Vec2& out, std::string& err) {
     if (!o->activeInHierarchy()) {
         err = "it is inactive, so it cannot be pressed";
@@ -40,19 +37,5 @@ bool fill(GameObject* o, float& out, std::string& err) {
     out = i->fillAmount();
     return true;
 }
-#else
-bool screenCentre(GameObject*, Vec2&, std::string& err) {
-    err = "this build has no ui module";
-    return false;
-}
-bool text(GameObject*, std::string&, std::string& err) {
-    err = "this build has no ui module";
-    return false;
-}
-bool fill(GameObject*, float&, std::string& err) {
-    err = "this build has no ui module";
-    return false;
-}
-#endif
 
 }  // namespace rl::app::uiquery

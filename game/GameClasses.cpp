@@ -19,6 +19,7 @@
 #include "mission/Loadinganim.h"
 #include "mission/Setplayerposition.h"
 #include "mission/UIcontrol.h"
+#include "platform/Modules.h"
 #include "platform/core/Registry.h"
 #include "player/CameraController.h"
 #include "player/CameraControllesAssaults.h"
@@ -69,6 +70,19 @@ void registerClasses() {
     rl::registerClass<genericShooter>();
     rl::registerClass<weaponSway>();
     rl::registerClass<shell>();
+}
+
+namespace {
+bool g_developerKeys = false;
+}  // namespace
+
+bool developerKeys() { return g_developerKeys; }
+void setDeveloperKeys(bool on) { g_developerKeys = on; }
+
+void setUpWorld(World& world, const EngineConfig& config) {
+    modules::registerClasses();
+    registerClasses();
+    modules::install(world, config);
 }
 
 }  // namespace rl::game

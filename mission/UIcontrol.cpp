@@ -1,6 +1,6 @@
 #include "mission/UIcontrol.h"
 
-#include "platform/core/Engine.h"
+#include "game/GameClasses.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
@@ -63,7 +63,7 @@ void UIcontrol::fixedUpdate() {
     }
     // Developer shortcut (the launcher's --dev-keys): space completes the mission.
     // A frame can hold several physics steps; the key counts once per frame.
-    if (rl::engineConfig().devKeys && rl::Input::getKeyDown(rl::Key::Space)) {
+    if (rl::game::developerKeys() && rl::Input::getKeyDown(rl::Key::Space)) {
         const std::uint64_t frame = rl::Time::frameCount();
         if (frame != m_devKeyFrame) {
             m_devKeyFrame = frame;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ads/Ads.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Controls.h"

@@ -36,19 +36,7 @@ struct PlayerOnly {
 
     PlayerOnly() {
         rl::setLogQuiet(true);
-        rl::physics::registerClasses();
-        rl::ui::registerClasses();
-        rl::audio::registerClasses();
-        rl::anim::registerClasses();
-        rl::render::registerClasses();
-        rl::game::registerClasses();
-        rl::EngineConfig cfg;
-        cfg.headless = true;
-        rl::input::install(world, cfg);
-        rl::physics::install(world, cfg);
-        rl::ui::install(world, cfg);
-        rl::anim::install(world, cfg);
-        rl::audio::install(world, cfg);
+        rl::game::setUpWorld(world, rl::EngineConfig{});
         rl::ui::setScreenSizeOverride({1280, 720});
 
         rl::GameObject* floor = world.createObject("Floor");

@@ -34,19 +34,6 @@ using rlbench::g_counting;
 
 namespace {
 
-void registerAll() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    rl::setLogQuiet(true);
-    rl::physics::registerClasses();
-    rl::anim::registerClasses();
-    rl::audio::registerClasses();
-    rl::render::registerClasses();
-    rl::input::registerClasses();
-    rl::game::registerClasses();
-}
-
 /// A battlefield: a ground slab, 200 crates, a wall ahead, soldiers with hit boxes.
 struct Field {
     rl::World world;
@@ -55,12 +42,8 @@ struct Field {
     std::vector<Brainhitbox*> boxes;
 
     explicit Field(bool wallAhead) {
-        registerAll();
-        rl::EngineConfig cfg;
-        rl::input::install(world, cfg);
-        rl::physics::install(world, cfg);
-        rl::anim::install(world, cfg);
-        rl::audio::install(world, cfg);
+        rl::setLogQuiet(true);
+        rl::game::setUpWorld(world, rl::EngineConfig{});
         UIcontrol::Leveltarget = 1000000;
         rl::GameObject* player = world.createObject("Player");
         player->addComponent<playercontroller>()->Assignweapondamagevalue = 25;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 
 namespace rl::ads {

@@ -9,7 +9,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 
 namespace rl {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioBackend.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 
 namespace rl {

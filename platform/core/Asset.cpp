@@ -61,15 +61,3 @@ void put(std::type_index type, const std::string& path, std::shared_ptr<Asset> a
 void clearCache() { state().cache.clear(); }
 
 }  // namespace rl::assets
-
-#include "platform/core/Engine.h"
-namespace rl {
-namespace {
-EngineConfig& configSlot() {
-    static EngineConfig c;
-    return c;
-}
-}  // namespace
-const EngineConfig& engineConfig() { return configSlot(); }
-void setEngineConfig(const EngineConfig& c) { configSlot() = c; }
-}  // namespace rl

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/device/DeviceInternal.h"
 #include "platform/device/HostBridge.h"

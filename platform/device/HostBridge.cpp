@@ -1,5 +1,7 @@
 #include "platform/device/HostBridge.h"
 
+#include <stb_easy_font.h>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -9,12 +11,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/DeviceInternal.h"
 #include "platform/net/Net.h"
-
-#ifdef RL_DEVICE_HAS_RENDER
-#include <stb_easy_font.h>
-
 #include "platform/render/Draw2D.h"
-#endif
 
 namespace rl {
 
@@ -88,7 +85,6 @@ ExitLayout exitLayout(Vec2 screen) {
     return l;
 }
 
-#ifdef RL_DEVICE_HAS_RENDER
 void fill(const Box& b, float r, float g, float bl, float a) {
     Vertex2D v[6] = {{b.x, b.y, 0, 0, r, g, bl, a},
                      {b.x + b.w, b.y, 1, 0, r, g, bl, a},
@@ -145,10 +141,8 @@ void drawOverlay() {
         label(s.toast, b, 2.5f, a);
     }
 }
-#endif
 
 void syncOverlay() {
-#ifdef RL_DEVICE_HAS_RENDER
     BridgeState& s = bs();
     bool want = device::hasWindow() && (s.exitView || s.toastLeft > 0);
     if (want && s.pass < 0) s.pass = draw2d::addPass(drawOverlay, 900);
@@ -156,7 +150,6 @@ void syncOverlay() {
         draw2d::removePass(s.pass);
         s.pass = -1;
     }
-#endif
 }
 
 void closePages() {
@@ -318,9 +311,7 @@ void HostBridge::exitViewMoreGames() {
 }
 
 void HostBridge::reset() {
-#ifdef RL_DEVICE_HAS_RENDER
     if (bs().pass >= 0) draw2d::removePass(bs().pass);
-#endif
     bs() = BridgeState{};
 }
 
@@ -337,11 +328,7 @@ void HostBridge::update(float dt) {
             bool pressed = down && !s.mouseWasDown;
             s.mouseWasDown = down;
             if (pressed) {
-#ifdef RL_DEVICE_HAS_RENDER
                 ExitLayout l = exitLayout(draw2d::screenSize());
-#else
-                ExitLayout l = exitLayout({1280, 720});
-#endif
                 if (l.leave.contains(float(x), float(y)))
                     exitViewLeave();
                 else if (l.stay.contains(float(x), float(y)))

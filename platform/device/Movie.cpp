@@ -12,11 +12,8 @@ extern "C" {
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/device/DeviceInternal.h"
-
-#ifdef RL_DEVICE_HAS_RENDER
 #include "platform/render/Draw2D.h"
 #include "platform/render/Texture.h"
-#endif
 
 namespace rl::device {
 
@@ -173,10 +170,8 @@ struct Playback {
     std::function<void()> onFinished;
     MovieInfo last;
     bool mouseWasDown = true;
-#ifdef RL_DEVICE_HAS_RENDER
     std::shared_ptr<Texture> texture;
     int pass = -1;
-#endif
 };
 
 Playback& pb() {
@@ -184,7 +179,6 @@ Playback& pb() {
     return p;
 }
 
-#ifdef RL_DEVICE_HAS_RENDER
 void quad(float x, float y, float w, float h, const Texture* tex, float c) {
     Vertex2D v[6] = {{x, y, 0, 0, c, c, c, 1}, {x + w, y, 1, 0, c, c, c, 1},     {x + w, y + h, 1, 1, c, c, c, 1},
                      {x, y, 0, 0, c, c, c, 1}, {x + w, y + h, 1, 1, c, c, c, 1}, {x, y + h, 0, 1, c, c, c, 1}};
@@ -200,7 +194,6 @@ void drawMovie() {
     float w = p.movie->width() * k, h = p.movie->height() * k;
     quad((s.x - w) / 2, (s.y - h) / 2, w, h, p.texture.get(), 1);
 }
-#endif
 
 void snapshot() {
     Playback& p = pb();
@@ -211,11 +204,9 @@ void snapshot() {
 void finishPlayback() {
     Playback& p = pb();
     snapshot();
-#ifdef RL_DEVICE_HAS_RENDER
     if (p.pass >= 0) draw2d::removePass(p.pass);
     p.pass = -1;
     p.texture.reset();
-#endif
     p.movie.reset();
     std::function<void()> done = std::move(p.onFinished);
     p.onFinished = nullptr;
@@ -241,9 +232,7 @@ bool playFullScreenMovie(const std::string& path, std::function<void()> onFinish
     p.onFinished = std::move(onFinished);
     p.mouseWasDown = true;
     snapshot();
-#ifdef RL_DEVICE_HAS_RENDER
     if (hasWindow()) p.pass = draw2d::addPass(drawMovie, 1000);
-#endif
     return true;
 }
 
@@ -270,14 +259,12 @@ void updateMovie(float dt) {
         }
     }
     bool more = p.movie->advance(dt);
-#ifdef RL_DEVICE_HAS_RENDER
     if (p.movie->newPixels()) {
         if (!p.texture)
             p.texture = Texture::fromPixels(p.movie->width(), p.movie->height(), p.movie->pixels().data(), true);
         else
             p.texture->update(p.movie->pixels().data());
     }
-#endif
     snapshot();
     if (!more) finishPlayback();
 }

@@ -8,9 +8,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#ifdef RL_HAVE_RENDER
 #include "platform/render/Render.h"
-#endif
 
 namespace rl {
 
@@ -83,19 +81,8 @@ Key fromScancode(SDL_Scancode s) {
     }
 }
 
-void defaultResize(int w, int h) {
-#ifdef RL_HAVE_RENDER
-    render::onWindowResized(w, h);
-#else
-    (void)w;
-    (void)h;
-#endif
-}
-void defaultFullscreen() {
-#ifdef RL_HAVE_RENDER
-    render::toggleFullscreen();
-#endif
-}
+void defaultResize(int w, int h) { render::onWindowResized(w, h); }
+void defaultFullscreen() { render::toggleFullscreen(); }
 
 int axisIndex(std::string_view name) {
     if (name == "Horizontal") return 0;

@@ -16,11 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/nav/NavMeshAgent.h"
-
-#if defined(RL_NAV_WITH_PHYSICS) && __has_include("platform/physics/Physics.h")
 #include "platform/physics/Physics.h"
-#define RL_NAV_GATHER 1
-#endif
 
 namespace rl {
 
@@ -291,18 +287,10 @@ NavStatus NavMesh::bake(const std::vector<Vec3>& verts, const std::vector<int>& 
 }
 
 NavStatus NavMesh::bakeFromWorld(World& world, const NavBakeSettings& s) {
-#ifdef RL_NAV_GATHER
     std::vector<Vec3> verts;
     std::vector<int> indices;
     physics::gatherStaticTriangles(world, verts, indices, s.layerMask);
     return bake(verts, indices, s);
-#else
-    (void)world;
-    (void)s;
-    logError("NavMesh bakeFromWorld: this build has no physics module to gather colliders from; bake from triangles");
-    clear();
-    return NavStatus::NoGeometry;
-#endif
 }
 
 NavStatus NavMesh::save(const std::string& path) const {

@@ -11,11 +11,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
-#ifdef RL_NET_HAS_RENDER
 #include "platform/render/Texture.h"
-#endif
 
 namespace rl {
 namespace net {
@@ -266,12 +264,8 @@ std::string WebRequest::decodePicture() {
 
 std::shared_ptr<Texture> WebRequest::toTexture() {
     if (!ok() || m_pixels.empty()) return nullptr;
-#ifdef RL_NET_HAS_RENDER
     if (!m_texture) m_texture = Texture::fromPixels(m_width, m_height, m_pixels.data(), true);
     return m_texture;
-#else
-    return nullptr;
-#endif
 }
 
 Request get(const std::string& url) { return start(url, WebRequest::Kind::Text, textDefaults()); }

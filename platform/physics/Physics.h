@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/math/Math.h"

@@ -5,7 +5,7 @@
 #include <future>
 
 #include "platform/core/Asset.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/scene/Json.h"

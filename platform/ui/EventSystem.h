@@ -18,7 +18,7 @@
 // Only enabled components on active objects receive notifications.
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/render/Draw2D.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UIInternal.h"

@@ -69,9 +69,6 @@ TEST(Launcher, FailingChecksNameTheLineAndWhatWasSeen) {
 }
 
 TEST(Launcher, ScriptReadsAndPressesTheUserInterface) {
-#if !defined(RL_HAS_UI)
-    GTEST_SKIP() << "this build has no ui module";
-#endif
     LaunchResult ok = launch({"--headless", "--scene", data("UiProbe.json"), "--script", data("ui.script")});
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_NE(ok.output.find("play pressed"), std::string::npos) << "the press reached the button:\n" << ok.output;

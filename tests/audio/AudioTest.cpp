@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/audio/Audio.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 
 using namespace rl;

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "game/GameClasses.h"
 #include "menus/Upgradepage.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/audio/Audio.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/Prefs.h"
@@ -46,11 +47,8 @@ struct Controls : ::testing::Test {
         }();
         rl::prefs::open(dir);
         rl::prefs::deleteAll();
-        rl::registerClass<UIcontrol>();
-        rl::EngineConfig cfg;
-        cfg.headless = true;
-        rl::ui::install(world, cfg);
-        audio = rl::audio::install(world, cfg);
+        rl::game::setUpWorld(world, rl::EngineConfig{});
+        audio = world.system<rl::AudioSystem>();
         UIcontrol::CheckJump = false;
         UIcontrol::Levelselected = 2;
         Upgradepage::Gunindexvalue = 1;

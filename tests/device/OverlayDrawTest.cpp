@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/device/HostBridge.h"

@@ -16,13 +16,7 @@ using namespace rl::game;
 namespace {
 
 struct Content : ::testing::Test {
-    void SetUp() override {
-        physics::registerClasses();
-        render::registerClasses();
-        game::registerClasses();
-        cfg.headless = true;
-        physics::install(world, cfg);
-    }
+    void SetUp() override { game::setUpWorld(world, cfg); }
     EngineConfig cfg;
     World world;
 };

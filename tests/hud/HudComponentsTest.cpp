@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "game/GameClasses.h"
 #include "mission/Canvashandler.h"
 #include "mission/Checkslidervalue.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/Prefs.h"
@@ -24,12 +25,7 @@ struct Hud : ::testing::Test {
         }();
         rl::prefs::open(dir);
         rl::prefs::deleteAll();
-        rl::ui::registerClasses();
-        rl::registerClass<Checkslidervalue>();
-        rl::registerClass<Canvashandler>();
-        rl::EngineConfig cfg;
-        cfg.headless = true;
-        rl::ui::install(world, cfg);
+        rl::game::setUpWorld(world, rl::EngineConfig{});
         Checkslidervalue::Sensitivityvalue = Checkslidervalue::kDefaultSensitivity;
     }
     void frame() { world.tick(1.0f / 60); }

@@ -6,12 +6,13 @@
 
 #include "StandIns.h"
 #include "StoreFixture.h"
+#include "game/GameClasses.h"
 #include "menus/Upgradepage.h"
 #include "mission/AdvertLink.h"
 #include "mission/Loadinganim.h"
 #include "mission/UIcontrol.h"
 #include "platform/ads/Ads.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
@@ -414,13 +415,10 @@ TEST_F(MissionFlow, MissionPastTheTablesIsRefusedWithAnErrorLine) {
 }
 
 TEST_F(MissionFlow, SpaceCompletesTheMissionOnlyWithDeveloperKeys) {
-    rl::EngineConfig cfg = rl::engineConfig();
     makeController(2);
     run(0.1f);
     for (bool dev : {false, true}) {
-        rl::EngineConfig c = cfg;
-        c.devKeys = dev;
-        rl::setEngineConfig(c);
+        rl::game::setDeveloperKeys(dev);
         rl::Input::injectKeyDown(rl::Key::Space);
         run(0.1f, 0.05f);  // frames of several physics steps each
         rl::Input::injectKeyUp(rl::Key::Space);
@@ -428,7 +426,7 @@ TEST_F(MissionFlow, SpaceCompletesTheMissionOnlyWithDeveloperKeys) {
         EXPECT_EQ(ui->Levelcompleteset->activeSelf(), dev) << "dev keys " << dev;
     }
     EXPECT_EQ(adverts.count(PageType::LCPage), 1) << "one press, one completion";
-    rl::setEngineConfig(cfg);
+    rl::game::setDeveloperKeys(false);
 }
 
 TEST_F(MissionFlow, HealthBarAndBloodOverlayFollowTheHitPoints) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "LocalServer.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/Net.h"

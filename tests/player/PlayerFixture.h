@@ -1,6 +1,6 @@
 #pragma once
-// A headless mission world for the player's classes: input, physics, the event
-// system, animation and silent audio, with builders for the pieces around them.
+// A headless mission world for the player's classes (every engine system, the
+// game's classes), with builders for the pieces around them.
 #include <gtest/gtest.h>
 
 #include "game/GameClasses.h"
@@ -22,19 +22,7 @@ struct MissionWorld : ::testing::Test {
 
     void SetUp() override {
         rl::setLogQuiet(true);
-        rl::physics::registerClasses();
-        rl::ui::registerClasses();
-        rl::audio::registerClasses();
-        rl::anim::registerClasses();
-        rl::render::registerClasses();
-        rl::game::registerClasses();
-        rl::EngineConfig cfg;
-        cfg.headless = true;
-        rl::input::install(world, cfg);
-        rl::physics::install(world, cfg);
-        rl::ui::install(world, cfg);
-        rl::anim::install(world, cfg);
-        rl::audio::install(world, cfg);
+        rl::game::setUpWorld(world, rl::EngineConfig{});
         rl::ui::setScreenSizeOverride({1280, 720});
     }
     void TearDown() override { rl::ui::setScreenSizeOverride({0, 0}); }

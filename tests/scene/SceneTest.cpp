@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/core/Asset.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Json.h"

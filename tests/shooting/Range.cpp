@@ -19,18 +19,8 @@ void Receiver::bind(rl::ClassBuilder<Receiver>& b) {
 
 Range::Range() {
     rl::setLogQuiet(true);
-    rl::physics::registerClasses();
-    rl::anim::registerClasses();
-    rl::audio::registerClasses();
-    rl::render::registerClasses();
-    rl::input::registerClasses();
-    rl::game::registerClasses();
+    rl::game::setUpWorld(world, rl::EngineConfig{});
     rl::registerClass<Receiver>();
-    rl::EngineConfig cfg;
-    rl::input::install(world, cfg);
-    rl::physics::install(world, cfg);
-    rl::anim::install(world, cfg);
-    rl::audio::install(world, cfg);
     UIcontrol::Enableshoot = UIcontrol::Enablezoom = false;
     UIcontrol::Noofenemieskilled = UIcontrol::Noofheadshots = 0;
     UIcontrol::Leveltarget = 100;

@@ -18,7 +18,6 @@ struct EngineConfig {
     std::string contentRoot;  ///< folder of scenes, prefabs, tables and assets
     std::string dataDir;      ///< preference store and log folder; empty = the user's data folder
     std::uint64_t seed = 0;   ///< random seed; 0 = from the clock
-    bool devKeys = false;     ///< developer keyboard shortcuts
 };
 
 /// The config the current world was built with.
