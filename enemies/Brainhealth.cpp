@@ -72,20 +72,6 @@ void Brainhealth::Completedeath() {
     ++m_deaths;
     ownDeath();
     if (Countskill) {
-        // The helicopter is called in when it is the only enemy left.
-        if (const rl::ClassInfo* cls = rl::registry::find("SetChoppersetup")) {
-            if (world() && UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget - 1) {
-                for (rl::GameObject* o : world()->objects()) {
-                    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
-                    if (rl::Component* chopper = o->getComponent(cls)) {
-                        rl::registry::call(chopper, rl::intern("CreateChopperNow"), rl::Arg::none());
-                        if (UIcontrol::Obj && UIcontrol::Obj->Chopperalertmessageobj)
-                            UIcontrol::Obj->Chopperalertmessageobj->setActive(true);
-                        break;
-                    }
-                }
-            }
-        }
         if (UIcontrol::Obj && UIcontrol::Obj->Targettext)
             UIcontrol::Obj->Targettext->setText(std::to_string(UIcontrol::Noofenemieskilled) + " / " +
                                                 std::to_string(UIcontrol::Leveltarget));

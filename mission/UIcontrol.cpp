@@ -24,28 +24,11 @@ void UIcontrol::awake() {
     CheckCrouch = false;
 }
 
-namespace {
-// The first component of a class that is registered by name only (written in
-// another part of the game), active or not; nullptr when there is none.
-rl::Component* findComponentByClass(rl::World* w, const char* className) {
-    const rl::ClassInfo* cls = rl::registry::find(className);
-    if (!cls || !w) return nullptr;
-    for (rl::GameObject* o : w->objects())
-        if (o && !o->destroyed())
-            if (rl::Component* c = o->getComponent(cls)) return c;
-    return nullptr;
-}
-}  // namespace
-
-rl::Component* UIcontrol::findByClass(const char* className) const { return findComponentByClass(world(), className); }
-
 void UIcontrol::start() {
     // By the time "Settarget" runs every spawner of the active level set has
     // counted itself into the target.
     setScopePicture();
     invoke("Settarget", 1.0f);
-    if (!_Tutorialref) _Tutorialref = findByClass("Tutorial");
-    if (!_Internaladref) _Internaladref = findByClass("Internaladvertisement");
     setAmbience(true);
     if (Chopperalertmessageobj) Chopperalertmessageobj->setActive(false);
     announce(PageType::InGame);
@@ -91,26 +74,6 @@ int UIcontrol::Levelhealth() const {
         return fallback;
     }
     return LevelHealthvalues[std::size_t(index)];
-}
-
-void UIcontrol::setAdvertisementGame(int game) {
-    rl::Component* panel = _Internaladref.get();
-    if (!panel || !panel->classInfo()) return;
-    const rl::FieldInfo* f = panel->classInfo()->findField("Advertisementgames");
-    if (!f || !f->set) return;
-    struct NoRefs : rl::FieldResolver {
-        rl::GameObject* resolveObject(const rl::Value&, std::string& err) override {
-            err = "no references here";
-            return nullptr;
-        }
-        rl::Component* resolveComponent(const rl::Value&, const rl::ClassInfo*, std::string& err) override {
-            err = "no references here";
-            return nullptr;
-        }
-    } resolver;
-    std::string err;
-    if (!f->set(*f, panel, rl::Value(game), resolver, err))
-        rl::logError("UIcontrol: cannot set Advertisementgames on the cross-promotion panel: ", err);
 }
 
 void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {

@@ -73,11 +73,6 @@ public:
     float timervalue = kResumeSeconds;  ///< seconds left on the resume countdown (physics-step time)
     rl::AudioSource* Ambiencesource = nullptr;
     rl::GameObject* Chopperalertmessageobj = nullptr;
-    /// The cross-promotion panel of the result page (its "Advertisementgames" field
-    /// is set); found at start as the scene's "Internaladvertisement" when unset.
-    rl::Ref<rl::Component> _Internaladref;
-    /// The tutorial of mission 1 (the scene's "Tutorial"), or none.
-    rl::Ref<rl::Component> _Tutorialref;
 
     // ---- heads-up display (scene references) ----
     rl::Image* Crosshair = nullptr;
@@ -159,10 +154,8 @@ public:
 private:
     std::uint64_t m_devKeyFrame = ~std::uint64_t(0);
     void levelCompleteShown();
-    rl::Component* findByClass(const char* className) const;
     void announce(PageType page) const;
     void showResultPage(bool complete);
-    void setAdvertisementGame(int game);
     // Widget access, kept in UIcontrol_hud.cpp; each skips a missing widget.
     static void setText(rl::Text* t, const std::string& s);
     static std::string getText(const rl::Text* t);
@@ -172,5 +165,4 @@ private:
     void setAmbience(bool playing);
     void setScopePicture();
     void showCrosshair(bool on);
-    rl::Component* liveTutorial() const;
 };

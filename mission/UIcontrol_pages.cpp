@@ -14,9 +14,6 @@ namespace {
 void show(rl::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
-// The cross-promotion panel's games.
-constexpr int kGame1 = 0;
-constexpr int kGame2 = 1;
 }  // namespace
 
 void UIcontrol::announce(PageType page) const {
@@ -44,7 +41,6 @@ void UIcontrol::showResultPage(bool complete) {
 }
 
 void UIcontrol::levelCompleteShown() {
-    setAdvertisementGame(kGame1);
     Hidepauseset();
     showResultPage(true);
     const int reward = Levelreward();
@@ -72,7 +68,6 @@ bool UIcontrol::recordCompletion(int mission, int reward) {
 }
 
 void UIcontrol::ShowLevelFail() {
-    setAdvertisementGame(kGame2);
     Hidepauseset();
     DisEngageallAgents();
     showResultPage(false);

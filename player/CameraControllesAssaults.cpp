@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -11,15 +12,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "player/LookSteps.h"
-#include "player/TutorialLink.h"
 
-#if __has_include("mission/Checkslidervalue.h")
-#include "mission/Checkslidervalue.h"
 static int sensitivityIndex() { return Checkslidervalue::Sensitivityvalue; }
-#else
-// The settings slider is not part of the build yet: the fresh-install index.
-static int sensitivityIndex() { return 5; }
-#endif
 
 rl::Ref<CameraControllesAssaults> CameraControllesAssaults::myScript;
 float CameraControllesAssaults::_targetFieldOfView = 60;
@@ -60,7 +54,6 @@ void CameraControllesAssaults::start() {
     if (!_Eventsystemref) _Eventsystemref = rl::EventSystem::current();
     rotationY = 0;
     rotationX = 15;
-    if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
 }
 
 void CameraControllesAssaults::SetFieldOfView(float dt) {
@@ -92,7 +85,6 @@ void CameraControllesAssaults::fixedUpdate() {
     const float f = _targetFieldOfView;
     const int n = rl::Input::touchCount();
     const float s = float(sensitivity());
-    rl::Component* tut = _Tutorialref.get();
     for (int i = 0; i < n; ++i) {
         const rl::Touch t = rl::Input::touch(i);
         // A touch already known to be the joystick's needs no new hit test.
@@ -119,18 +111,6 @@ void CameraControllesAssaults::fixedUpdate() {
             Ignorevalue = -1;
         }
         rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
-
-        if (tut && tutoriallink::count(tut) == 0) {
-            if (t.phase == rl::TouchPhase::Began) {
-                Firstposition = d;
-            } else if (t.phase == rl::TouchPhase::Moved) {
-                checkmagnitude = d - Firstposition;
-                if (checkmagnitude.length() > 10) {
-                    tutoriallink::setCount(tut, 1);
-                    tutoriallink::enableTexts(tut, 1);
-                }
-            }
-        }
     }
 
     looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 4, dt,

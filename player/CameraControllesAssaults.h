@@ -39,13 +39,11 @@ public:
     bool Ignorenow = false;                      ///< when set the controller does nothing
     rl::GraphicRaycaster* _Raycaster = nullptr;  ///< the HUD canvas's; null = every canvas
     rl::EventSystem* _Eventsystemref = nullptr;
-    rl::Ref<rl::Component> _Tutorialref;
     /// Look speed per sensitivity index 0..10.
     std::vector<int> Sensitivityvalues{40, 60, 80, 100, 120, 130, 140, 150, 180, 200, 500};
     float screenSize = 0;  ///< larger of the screen's width and height, pixels
     rl::Vec2 touchDeltaPosition, touchDeltaPercentage;
     int Ignorevalue = -1;  ///< index of the touch that started on the joystick, -1 when none
-    rl::Vec2 Firstposition, checkmagnitude;
 
     void awake() override;
     void start() override;

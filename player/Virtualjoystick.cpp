@@ -3,14 +3,13 @@
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
-#include "player/TutorialLink.h"
 
 bool Virtualjoystick::isJoystickmoving = false;
 int Virtualjoystick::Fingerid = -1;
 int Virtualjoystick::Fingerid1 = -1;
 
 void Virtualjoystick::bind(rl::ClassBuilder<Virtualjoystick>& b) {
-    b.field("Joystickimage", &Virtualjoystick::Joystickimage).field("_Tutorialref", &Virtualjoystick::_Tutorialref);
+    b.field("Joystickimage", &Virtualjoystick::Joystickimage);
     b.method<&Virtualjoystick::StoreFingerId>("StoreFingerId");
 }
 
@@ -28,10 +27,7 @@ float Virtualjoystick::Vertical() const { return inputvector.z != 0 ? inputvecto
 void Virtualjoystick::StoreFingerId() { Fingerid = lastTouchFinger(); }
 void Virtualjoystick::StoreFingerId1() { Fingerid1 = lastTouchFinger(); }
 
-void Virtualjoystick::start() {
-    Bgimage = getComponent<rl::Image>();
-    if (!_Tutorialref) _Tutorialref = tutoriallink::find(world());
-}
+void Virtualjoystick::start() { Bgimage = getComponent<rl::Image>(); }
 
 void Virtualjoystick::centreKnob() {
     if (Joystickimage)
@@ -42,15 +38,9 @@ void Virtualjoystick::onPointerDown(const rl::PointerEvent& e) {
     onDrag(e);
     isJoystickmoving = true;
     StoreFingerId();
-    if (rl::Component* t = _Tutorialref.get(); t && tutoriallink::count(t) == 1) t->invoke("Enableshootnow", 3);
 }
 
 void Virtualjoystick::onDrag(const rl::PointerEvent& e) {
-    if (rl::Component* t = _Tutorialref.get(); t && tutoriallink::joystickDisabled(t)) {
-        inputvector = rl::Vec3::zero();
-        centreKnob();
-        return;
-    }
     if (!Bgimage) Bgimage = getComponent<rl::Image>();
     rl::RectTransform* bg = Bgimage ? Bgimage->rectTransform() : getComponent<rl::RectTransform>();
     if (!bg) return;

@@ -19,7 +19,6 @@ public:
     /// x = right, z = forward, y always 0; length at most 1.
     rl::Vec3 inputvector;
     rl::Vec3 initialpos;
-    rl::Ref<rl::Component> _Tutorialref;  ///< the mission-1 tutorial, when there is one
 
     static bool isJoystickmoving;
     static int Fingerid;   ///< finger that went down on the stick, -1 when none

@@ -14,27 +14,11 @@
 #include "platform/render/Render.h"
 #include "platform/ui/Graphic.h"
 #include "player/CameraControllesAssaults.h"
-#include "player/TutorialLink.h"
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 #include "player/weaponSway.h"
 
 rl::Ref<genericShooter> genericShooter::myScript;
-
-namespace {
-/// The tutorial's fire button stops catching touches once the first reload starts.
-void stopShootButton(rl::Component* tut) {
-#if RL_PLAYER_HAS_TUTORIAL
-    if (auto* t = dynamic_cast<Tutorial*>(tut)) {
-        if constexpr (requires { t->Shootbtn->raycastTarget; }) {
-            if (t->Shootbtn) t->Shootbtn->raycastTarget = false;
-        }
-    }
-#else
-    (void)tut;
-#endif
-}
-}  // namespace
 
 namespace {
 const rl::NameId kFireId = rl::intern("fire");
@@ -323,11 +307,6 @@ void genericShooter::reload() {
         currentammo += ammoToReload;
     }
     if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(false);
-    if (rl::Component* tut = tutoriallink::find(world()); tut && tutoriallink::count(tut) == 2) {
-        tutoriallink::setCount(tut, 3);
-        tutoriallink::enableTexts(tut, 3);
-        stopShootButton(tut);
-    }
 }
 
 void genericShooter::CamSwitching(bool Is_CamState, bool) {

@@ -15,15 +15,10 @@
 #include "platform/ui/Graphic.h"
 #include "player/CameraControllesAssaults.h"
 #include "player/Virtualjoystick.h"
-
-// The ray firer owns the shooting flag (true for 1.5 s after each shot); until
-// it is part of the build the body never counts as shooting.
-#if __has_include("player/raycastfire.h")
 #include "player/raycastfire.h"
+
+// The ray firer owns the shooting flag (true for 1.5 s after each shot).
 static bool shootingNow() { return raycastfire::IsShooting; }
-#else
-static bool shootingNow() { return false; }
-#endif
 
 rl::Ref<playercontroller> playercontroller::Obj;
 

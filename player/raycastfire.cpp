@@ -9,13 +9,6 @@
 #include "platform/core/World.h"
 #include "player/playercontroller.h"
 
-#if __has_include("player/Finalbullet.h")
-#include "player/Finalbullet.h"
-#define RL_HAS_FINALBULLET 1
-#else
-#define RL_HAS_FINALBULLET 0
-#endif
-
 rl::Ref<raycastfire> raycastfire::_instance;
 bool raycastfire::IsShooting = false;
 rl::Vec3 raycastfire::Finalcharacterpos, raycastfire::Finalcampos, raycastfire::Finalcamrot,
@@ -149,15 +142,6 @@ void raycastfire::handleHit(const rl::RaycastHit& h) {
         Finalcampos = t.localPosition();
         Finalcamrot = t.localEulerAngles();
         Finalbullethitpos = obj->transform().position();
-#if RL_HAS_FINALBULLET
-        // The final-bullet camera starts from these; written only where it keeps them.
-        if constexpr (requires { Finalbullet::Finalcharacterpos = rl::Vec3{}; })
-            Finalbullet::Finalcharacterpos = Finalcharacterpos;
-        if constexpr (requires { Finalbullet::Finalcampos = rl::Vec3{}; }) Finalbullet::Finalcampos = Finalcampos;
-        if constexpr (requires { Finalbullet::Finalcamrot = rl::Vec3{}; }) Finalbullet::Finalcamrot = Finalcamrot;
-        if constexpr (requires { Finalbullet::Finalbullethitpos = rl::Vec3{}; })
-            Finalbullet::Finalbullethitpos = Finalbullethitpos;
-#endif
         if (obj->name() == hitvocab::kNeckHead) {
             if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Headshotobj) u->Headshotobj->setActive(true);
             UIcontrol::Noofheadshots += 1;

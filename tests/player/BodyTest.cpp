@@ -9,10 +9,7 @@
 #include "player/CameraControllesAssaults.h"
 #include "player/Virtualjoystick.h"
 #include "player/playercontroller.h"
-#if __has_include("player/raycastfire.h")
 #include "player/raycastfire.h"
-#define HAVE_RAYCASTFIRE 1
-#endif
 
 using namespace playertest;
 
@@ -22,13 +19,7 @@ std::shared_ptr<rl::AudioClip> beep(float seconds = 0.1f) {
     return rl::AudioClip::fromSamples(std::vector<float>(std::size_t(44100 * seconds), 0.2f), 1, 44100, "beep");
 }
 
-void setShooting(bool on) {
-#ifdef HAVE_RAYCASTFIRE
-    raycastfire::IsShooting = on;
-#else
-    (void)on;
-#endif
-}
+void setShooting(bool on) { raycastfire::IsShooting = on; }
 
 struct Body : MissionWorld {
     rl::GameObject* player = nullptr;
@@ -110,9 +101,7 @@ TEST_F(Body, GroundSpeedFollowsDeflectionCrouchAndShooting) {
     } cases[] = {
         {"running", 1, false, false, 8}, {"running, half", 0.5f, false, false, 4},
         {"crouched", 1, true, false, 4}, {"crouched, half", 0.5f, true, false, 2},
-#ifdef HAVE_RAYCASTFIRE
         {"shooting", 1, false, true, 4}, {"shooting, half", 0.5f, false, true, 2},
-#endif
     };
     floor();
     makePlayer();
