@@ -1148,6 +1148,11 @@ bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
     width = I.frameW;
     height = I.frameH;
     rgba.resize(std::size_t(width) * height * 4);
+    // Wait for the driver to finish the frame first: with two software-rasteriser
+    // threads, a read right after a frame that only cleared the picture sometimes
+    // returned the frame before it (1 run in 14 to 50). Reads are for screenshots
+    // and checks, never per frame, so the wait costs nothing in play.
+    glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, I.frameFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
