@@ -6,6 +6,8 @@
 // another's object runs after it; see main.cpp).
 #include <string>
 
+#include "tables/Tables.h"
+
 namespace ids {
 inline const std::string kEnvironment = "environment";  // sun light, render settings
 inline const std::string kSun = "sun";
@@ -44,5 +46,5 @@ constexpr int kHitBox = 12;   // hit boxes of the combat brain's soldiers (tag "
                               // layer 10, which the ray firer answers with "CheckHealth" first
 }  // namespace layers
 
-constexpr int kMissionCount = 35;
-constexpr int kGunCount = 30;
+constexpr int kMissionCount = tables::kMissionCount;
+constexpr int kGunCount = tables::kGunCount;

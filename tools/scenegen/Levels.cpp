@@ -1,7 +1,8 @@
 // The level sets: one valley per mission, with its ground, buildings, cover,
 // trees, rocks, light, fog and sky, the player's start marker on the southern
 // ridge and spawn points near the buildings. Everything follows from the
-// mission number, so a rebuild gives the same levels.
+// mission's row in content/tables/missions.json and its theme, so a rebuild
+// gives the same levels.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "Ids.h"
 #include "Sections.h"
 #include "game/TerrainShape.h"
+#include "tables/Tables.h"
 
 namespace {
 
@@ -32,95 +34,7 @@ struct Rng {
     int range(int a, int b) { return b <= a ? a : a + int(next() % std::uint32_t(b - a)); }
 };
 
-struct Theme {
-    const char* name;
-    const char* low;
-    const char* high;
-    const char* rock;
-    const char* fog;
-    const char* skyTop;
-    const char* skyHorizon;
-    const char* skyGround;
-    const char* ambient;
-    const char* sun;
-    float fogStart, fogEnd;
-    const char* walls[3];
-    const char* roof;
-    const char* trunk;
-    const char* leaves;
-    int trees;
-};
-
-const Theme kThemes[] = {
-    {"grassland",
-     "#5d7f3c",
-     "#8a9457",
-     "#77716a",
-     "#b8c6d3",
-     "#4f7fc0",
-     "#c7d8e6",
-     "#6b7459",
-     "#6e7a88",
-     "#fff3dc",
-     60,
-     420,
-     {"#c9bca3", "#a9a49a", "#d6c8a8"},
-     "#6b4636",
-     "#5a432d",
-     "#3f6b2e",
-     34},
-    {"desert",
-     "#c7a468",
-     "#dcc08a",
-     "#a4825a",
-     "#e2d1ae",
-     "#5f93d0",
-     "#efdfbf",
-     "#b39b72",
-     "#8a7f70",
-     "#fff0d0",
-     70,
-     460,
-     {"#d9c49a", "#c8ad7f", "#e4d3ad"},
-     "#9a7a55",
-     "#6b5236",
-     "#7d7a3c",
-     6},
-    {"snow",
-     "#cfd8e0",
-     "#e4eaf0",
-     "#7d838a",
-     "#cfd7df",
-     "#7c98b8",
-     "#dde5ed",
-     "#c7ced6",
-     "#5e6874",
-     "#c9d2de",
-     40,
-     300,
-     {"#8f8676", "#9d968a", "#7b7468"},
-     "#3f4a52",
-     "#4b3a2a",
-     "#2e4a3a",
-     28},
-    {"autumn",
-     "#7a6833",
-     "#9e7b3c",
-     "#6c645a",
-     "#d0b79c",
-     "#7488ad",
-     "#e9caa2",
-     "#7e6a4f",
-     "#7c7268",
-     "#ffe2b8",
-     50,
-     380,
-     {"#bfae8e", "#a99c86", "#c4a27c"},
-     "#5e3a2a",
-     "#4e3826",
-     "#a0552a",
-     30},
-};
+using tables::Theme;
 
 std::string fmt(float v) {
     char b[32];
@@ -241,13 +155,14 @@ void rock(sg::Node& parent, const std::string& name, float x, float y, float z, 
 }  // namespace
 
 /// Builds one level set; returns its start point.
-std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
-    const Theme& t = kThemes[(mission - 1) % 4];
-    Rng rng(std::uint32_t(mission) * 7919u + 13u);
+std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& tables, int mission, bool active) {
+    const tables::Mission& row = tables.missions[std::size_t(mission - 1)];
+    const Theme& t = *tables.theme(row.theme);
+    Rng rng(row.layoutSeed);
     rl::game::TerrainShape shape;
-    shape.seed = std::uint32_t(1000 + mission);
-    shape.hills = 6.0f + float((mission * 3) % 7);
-    shape.ridge = 18.0f + float((mission * 5) % 9);
+    shape.seed = row.terrainSeed;
+    shape.hills = row.hills;
+    shape.ridge = row.ridge;
 
     sg::Node& set = levels.child("Level" + std::to_string(mission), ids::levelSet(mission)).active(active);
 
@@ -262,12 +177,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         .set("skyTop", t.skyTop)
         .set("skyHorizon", t.skyHorizon)
         .set("skyGround", t.skyGround);
-    const float sunYaw = float((mission * 47) % 360);
-    set.child("Sun")
-        .rot(38.0f + float(mission % 4) * 6.0f, sunYaw, 0)
-        .add("Light")
-        .set("color", t.sun)
-        .set("intensity", 1.1f);
+    set.child("Sun").rot(row.sunPitch, row.sunYaw, 0).add("Light").set("color", t.sun).set("intensity", 1.1f);
 
     // Buildings first: they claim flat pads in the valley.
     std::vector<Placed> used;
@@ -275,7 +185,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         float x, z, yaw;
     };
     std::vector<Site> sites;
-    const int buildingCount = 5 + mission % 4;
+    const int buildingCount = row.buildings;
     for (int tries = 0; tries < 400 && int(sites.size()) < buildingCount; ++tries) {
         const float x = rng.range(-70.0f, 70.0f), z = rng.range(-5.0f, 85.0f);
         if (!clear(used, x, z, 11)) continue;
@@ -304,8 +214,8 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         .set("ridge", shape.ridge)
         .set("resolution", 96)
         .set("pads", pads)
-        .set("lowColor", t.low)
-        .set("highColor", t.high)
+        .set("lowColor", t.groundLow)
+        .set("highColor", t.groundHigh)
         .set("rockColor", t.rock);
 
     set.child("Start", ids::levelStart(mission))
@@ -343,7 +253,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, int mission, bool active) {
         const float px = s.x + rng.range(-4.0f, 4.0f), pz = s.z - 7.0f;
         spawns.child("Spawnpoint" + std::to_string(i + 1)).pos(px, shape.height(px, pz), pz);
     }
-    for (int w = 0; w < 1 + mission % 2; ++w) {
+    for (int w = 0; w < row.watchtowers; ++w) {
         for (int tries = 0; tries < 100; ++tries) {
             const float x = rng.range(-60.0f, 60.0f), z = rng.range(10.0f, 80.0f);
             if (!clear(used, x, z, 5)) continue;
@@ -375,17 +285,17 @@ void buildEnvironment(sg::Scene& s) {
     env.child("EventSystem", ids::kEventSystem).add("EventSystem");
 }
 
-void buildLevelPreview(sg::Scene& s, int mission) {
+void buildLevelPreview(sg::Scene& s, const tables::Tables& tables, int mission) {
     buildEnvironment(s);
     sg::Node& levels = s.root("Levels", ids::kLevels);
-    const std::array<float, 3> start = buildLevelSet(levels, mission, true);
+    const std::array<float, 3> start = buildLevelSet(levels, tables, mission, true);
     // A camera at eye height on the player's start, looking north into the valley.
     sg::Node& cam = s.root("Preview Camera", "preview_camera").tag("MainCamera").rot(6, 0, 0);
     cam.pos(start[0], start[1] + 1.7f, start[2]);
     cam.add("Camera").set("fieldOfView", 60).set("farClip", 800);
 }
 
-void buildLevels(sg::Scene& s) {
+void buildLevels(sg::Scene& s, const tables::Tables& tables) {
     sg::Node& levels = s.root("Levels", ids::kLevels);
-    for (int m = 1; m <= kMissionCount; ++m) buildLevelSet(levels, m, false);
+    for (int m = 1; m <= kMissionCount; ++m) buildLevelSet(levels, tables, m, false);
 }

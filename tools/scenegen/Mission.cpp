@@ -9,26 +9,22 @@
 
 #include "Ids.h"
 #include "Sections.h"
+#include "tables/Tables.h"
 
 namespace {
 
 // Cash paid on the first completion of each mission, indexed by the mission
 // number itself (entry 0 is never read).
-std::vector<int> rewardTable() {
-    std::vector<int> r(kMissionCount + 1, 0);
-    for (int m = 1; m <= kMissionCount; ++m) {
-        int cash = 500 + 100 * (m - 1);
-        if (m % 5 == 0) cash += 500;  // every fifth mission is a harder one
-        r[std::size_t(m)] = cash;
-    }
+std::vector<int> rewardTable(const tables::Tables& t) {
+    std::vector<int> r(1, 0);
+    for (const tables::Mission& m : t.missions) r.push_back(m.reward);
     return r;
 }
 
-// Soldier hit points per mission, indexed by mission number - 1: the early
-// missions die to one body shot of the first rifle, later ones take more.
-std::vector<int> healthTable() {
-    std::vector<int> h(kMissionCount);
-    for (int i = 0; i < kMissionCount; ++i) h[std::size_t(i)] = 100 + 10 * (i / 5);
+// Soldier hit points per mission, indexed by mission number - 1.
+std::vector<int> healthTable(const tables::Tables& t) {
+    std::vector<int> h;
+    for (const tables::Mission& m : t.missions) h.push_back(m.soldierHealth);
     return h;
 }
 
@@ -52,7 +48,7 @@ const std::vector<std::string> kCues = {
 
 }  // namespace
 
-void buildMissionController(sg::Scene& s) {
+void buildMissionController(sg::Scene& s, const tables::Tables& tables) {
     sg::Node& mc = s.root("Mission controller", ids::kMissionController);
 
     sg::Comp& ui = mc.add("UIcontrol");
@@ -72,15 +68,15 @@ void buildMissionController(sg::Scene& s) {
     ui.ref("Loadingset", "pages/loading");
     ui.ref("Loadingtext", "pages/loading/tip", "Text");
     ui.set("RandomLoadingtexts", kTips);
-    ui.set("LevelHealthvalues", healthTable());
-    ui.set("LevelRewardvalues", rewardTable());
+    ui.set("LevelHealthvalues", healthTable(tables));
+    ui.set("LevelRewardvalues", rewardTable(tables));
     ui.ref("Ambiencesource", ids::kMissionController + "/ambience", "AudioSource");
     ui.ref("Chopperalertmessageobj", "hud/chopper_alert");
 
     ui.ref("Crosshair", "hud/crosshair", "Image");
     ui.ref("Sniperscope", "hud/scope", "Image");
     std::vector<std::string> scopes;
-    for (int g = 0; g < kGunCount; ++g) scopes.push_back("ui/scope_" + std::to_string(g % 4 + 1) + ".png");
+    for (const tables::Gun& g : tables.guns) scopes.push_back(g.scope);
     ui.set("Allsniperscopes", scopes);
     ui.ref("Targettext", "hud/kills/text", "Text");
     ui.ref("Healthvalue", "hud/health/fill", "Image");

@@ -9,16 +9,16 @@
 
 #include "Ids.h"
 #include "Sections.h"
+#include "tables/Tables.h"
 
 namespace {
 
 constexpr unsigned bit(int layer) { return 1u << unsigned(layer); }
 
-// Damage per gun index: the cheapest rifle needs three body shots on a
-// first-mission soldier, the last one drops most in one.
-std::vector<int> gunDamage() {
+// Damage per gun index (guns.json).
+std::vector<int> gunDamage(const tables::Tables& t) {
     std::vector<int> d;
-    for (int i = 0; i < kGunCount; ++i) d.push_back(35 + 5 * i);
+    for (const tables::Gun& g : t.guns) d.push_back(g.damage);
     return d;
 }
 
@@ -84,7 +84,7 @@ void buildJoystick(sg::Scene& s) {
 
 }  // namespace
 
-void buildPlayer(sg::Scene& s) {
+void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
     buildJoystick(s);
 
     // The body's origin is its feet, so the level's start marker (on the ground) places it.
@@ -177,5 +177,5 @@ void buildPlayer(sg::Scene& s) {
         .refs("Allguns", guns)
         .ref("MapCamera", map.id())
         .ref("Mapset", icon.id())
-        .set("WeaponDamagevalues", gunDamage());
+        .set("WeaponDamagevalues", gunDamage(tables));
 }

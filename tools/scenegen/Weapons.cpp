@@ -9,6 +9,7 @@
 
 #include "Ids.h"
 #include "Sections.h"
+#include "tables/Tables.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ std::string f(float v) {
     std::snprintf(b, sizeof b, "%g", v);
     return b;
 }
-std::string boxMesh(float x, float y, float z, const char* c) {
+std::string boxMesh(float x, float y, float z, const std::string& c) {
     return "shape:box/" + f(x) + "," + f(y) + "," + f(z) + "/" + c;
 }
-std::string cylMesh(float r, float h, const char* c) { return "shape:cylinder/" + f(r) + "," + f(h) + "/" + c; }
+std::string cylMesh(float r, float h, const std::string& c) { return "shape:cylinder/" + f(r) + "," + f(h) + "/" + c; }
 
 /// A mesh part on the weapon layer (drawn by the weapon camera only).
 sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mesh) {
@@ -29,23 +30,7 @@ sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mes
     return n;
 }
 
-/// Four looks of the rifle, by gun index modulo 4 (the scope pictures follow the same rule).
-struct Family {
-    const char* body;
-    const char* metal;
-    const char* stock;
-    float barrel;    // metres
-    float scopeLen;  // metres
-    int clip;        // rounds per reload
-};
-const Family kFamilies[4] = {
-    {"#6f7560", "#3a3d40", "#8a6440", 0.62f, 0.30f, 5},
-    {"#7c8288", "#34363a", "#50545a", 0.70f, 0.34f, 7},
-    {"#9a8458", "#404040", "#9c7046", 0.58f, 0.28f, 10},
-    {"#56704f", "#2e332e", "#40563c", 0.78f, 0.38f, 8},
-};
-
-void rifleModel(sg::Node& holder, const Family& fam) {
+void rifleModel(sg::Node& holder, const tables::GunModel& fam) {
     // Modelled at life size, drawn at half: the weapon camera's narrow view
     // (32 degrees) would otherwise fill the screen with it.
     sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
@@ -54,7 +39,7 @@ void rifleModel(sg::Node& holder, const Family& fam) {
         .pos(0, 0.02f, 0.26f + fam.barrel * 0.5f)
         .rot(90, 0, 0);
     part(model, "Muzzlebrake", cylMesh(0.02f, 0.06f, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel).rot(90, 0, 0);
-    sg::Node& scope = part(model, "Scope", cylMesh(0.024f, fam.scopeLen, fam.metal));
+    sg::Node& scope = part(model, "Scope", cylMesh(0.024f, fam.scopeLength, fam.metal));
     scope.pos(0, 0.085f, 0.06f).rot(90, 0, 0);
     part(model, "Scopemount", boxMesh(0.03f, 0.04f, 0.12f, fam.metal)).pos(0, 0.055f, 0.06f);
     part(model, "Stock", boxMesh(0.06f, 0.12f, 0.3f, fam.stock)).pos(0, -0.03f, -0.3f);
@@ -87,10 +72,8 @@ void casingTemplate(sg::Node& holder) {
     c.add("DestroyAfter").set("destroyAfter", 2.5f);
 }
 
-void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
-    const Family& fam = kFamilies[gun % 4];
-    const int tier = gun / 4;  // 0..7: later guns fire faster and zoom closer
-    rifleModel(holder, fam);
+void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& model) {
+    rifleModel(holder, model);
     casingTemplate(holder);
     holder.pos(0.13f, -0.11f, 0.6f);
     holder.add("Animation").set("playAutomatically", false);
@@ -102,13 +85,12 @@ void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
     for (const char* p : {"Body", "Barrel", "Muzzlebrake", "Scope", "Scopemount", "Stock", "Grip", "Magazine"})
         gunMesh.push_back(holder.id() + "/Model/" + p);
     const std::string m = holder.id() + "/Model";
-    const float delay = 1.5f - 0.08f * float(tier);
 
     sg::Comp& g = holder.add("genericShooter");
     g.set("normalposition", sg::vec(0.13f, -0.11f, 0.6f))
         .set("aimposition", sg::vec(0, -0.05f, 0.5f))
         .set("retractPos", sg::vec(0.13f, -0.4f, 0.45f))
-        .set("aimFOV", 30.0f - 1.5f * float(tier))
+        .set("aimFOV", gun.zoomFieldOfView)
         .set("normalFOV", 65)
         .set("weaponnormalFOV", 32)
         .set("weaponaimFOV", 20)
@@ -122,11 +104,11 @@ void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
         .set("fireSound", "sounds/sniper_shot.wav")
         .set("readySound", "sounds/bolt.wav")
         .set("reloadSound", "sounds/reload.wav")
-        .set("ammoToReload", fam.clip)
-        .set("currentammo", fam.clip)
-        .set("ammo", fam.clip * 8)
+        .set("ammoToReload", gun.clip)
+        .set("currentammo", gun.clip)
+        .set("ammo", gun.reserve)
         .set("projectilecount", 1)
-        .set("DelayForShoot", delay)
+        .set("DelayForShoot", gun.coolDown)
         .set("shellejectdelay", 0.45f)
         .ref("shell", holder.id() + "/Casing")
         .ref("shellPos", m + "/ShellPos")
@@ -139,7 +121,6 @@ void sniperRifle(sg::Scene& s, sg::Node& holder, int gun) {
         .refs("GunMesh", gunMesh)
         .set("Proceduralclips", true);
     holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
-    (void)s;
 }
 
 /// An effect template under the pool object, stored switched off.
@@ -223,7 +204,7 @@ void rayFirer(sg::Scene& s) {
 
 }  // namespace
 
-void buildWeapons(sg::Scene& s) {
+void buildWeapons(sg::Scene& s, const tables::Tables& tables) {
     effectPool(s);
     rayFirer(s);
     int missing = 0;
@@ -233,7 +214,8 @@ void buildWeapons(sg::Scene& s) {
             ++missing;
             continue;
         }
-        sniperRifle(s, *holder, gun);
+        const tables::Gun& row = tables.guns[std::size_t(gun)];
+        sniperRifle(*holder, row, *tables.gunModel(row.model));
     }
     if (missing)
         std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n",

@@ -1,0 +1,87 @@
+#pragma once
+// The designer's tables under content/tables (missions.json, guns.json,
+// themes.json), read by the content generators and checked by the content
+// validator. content/tables/README.md documents every field.
+//
+// Each file holds arrays of rows; a row is an object of named fields. The reader
+// checks every row against its table's field list, and every problem is one line
+// that names the file, the row and the field:
+//
+//   guns.json: guns[3], field "damage": 5000 is outside 1..1000
+//
+// Adding a field: a member in the row struct below, one line in the table's field
+// list in Tables.cpp, one line in content/tables/README.md. Every field is
+// required, so a row that lacks the new field is reported.
+#include <string>
+#include <vector>
+
+namespace tables {
+
+/// Rows the game expects: one per mission (numbered from 1) and one per gun (from 0).
+constexpr int kMissionCount = 35;
+constexpr int kGunCount = 30;
+
+/// A level theme: the colours of a valley and how wooded it is. Colours are "#rrggbb".
+struct Theme {
+    std::string name;
+    std::string groundLow, groundHigh, rock;  ///< terrain below and above the hills' middle, rocks
+    std::string fog;
+    float fogStart = 0, fogEnd = 0;  ///< metres from the camera
+    std::string skyTop, skyHorizon, skyGround;
+    std::string ambient, sun;
+    std::vector<std::string> walls;  ///< three wall colours, picked per building
+    std::string roof, trunk, leaves;
+    int trees = 0;  ///< trees placed in the valley (fewer where there is no room)
+};
+
+/// A mission's level set and its rules.
+struct Mission {
+    int mission = 0;    ///< 1..kMissionCount, rows in this order
+    std::string theme;  ///< a name in themes.json
+    int reward = 0;     ///< cash paid on the first completion
+    int soldierHealth = 0;
+    unsigned layoutSeed = 0;   ///< places buildings, cover, trees and rocks
+    unsigned terrainSeed = 0;  ///< shapes the ground
+    float hills = 0;           ///< hill height, metres
+    float ridge = 0;           ///< height of the ridge around the valley, metres
+    int buildings = 0;         ///< buildings wanted (fewer where there is no room)
+    int watchtowers = 0;
+    float sunPitch = 0, sunYaw = 0;  ///< degrees
+};
+
+/// How a rifle looks: its colours and the lengths of its barrel and scope.
+struct GunModel {
+    std::string name;
+    std::string body, metal, stock;  ///< "#rrggbb"
+    float barrel = 0;                ///< metres, at life size
+    float scopeLength = 0;           ///< metres, at life size
+};
+
+struct Gun {
+    int gun = 0;                ///< 0..kGunCount-1, rows in this order
+    int damage = 0;             ///< hit points a body shot takes
+    int clip = 0;               ///< rounds per reload
+    int reserve = 0;            ///< rounds carried besides the clip
+    float coolDown = 0;         ///< seconds between shots
+    float zoomFieldOfView = 0;  ///< degrees, looking through the scope
+    std::string scope;          ///< the scope picture, a path under content/
+    std::string model;          ///< a name in guns.json's "models"
+};
+
+struct Tables {
+    std::vector<Theme> themes;
+    std::vector<Mission> missions;
+    std::vector<GunModel> gunModels;
+    std::vector<Gun> guns;
+
+    /// By name; nullptr when there is none.
+    const Theme* theme(const std::string& name) const;
+    const GunModel* gunModel(const std::string& name) const;
+};
+
+/// Reads and checks the three tables in `dir`, and checks them against each other
+/// (a row per mission and per gun, in order; every theme and model named exists).
+/// False when anything is wrong; each problem is one line in `errors`.
+bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors);
+
+}  // namespace tables
