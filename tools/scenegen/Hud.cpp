@@ -29,7 +29,7 @@ sg::Comp& hudText(sg::Node& n, const std::string& s, int size, int align, const 
 sg::Node& roundButton(sg::Node& parent, const std::string& name, const std::string& id, float x, float y, float size,
                       const std::string& icon, const json& tint) {
     sg::Node& b = parent.child(name, id);
-    rect(b, {1, 0, 1, 0, 0.5f, 0.5f, x, y, size, size});
+    rect(b, pinned({1, 0}, {0.5f, 0.5f}, x, y, size, size));
     image(b, "ui/button_round.png", tint, true);
     sg::Node& i = b.child("Icon");
     rect(i, centred(0, 0, size * 0.55f, size * 0.55f));
@@ -72,18 +72,18 @@ void buildHud(sg::Scene& s) {
 
     // Kill counter: "kills / target", written by the mission controller.
     sg::Node& kills = controls.child("Killcounter", "hud/kills");
-    rect(kills, {0, 1, 0, 1, 0, 1, 20, -18, 190, 58});
+    rect(kills, topLeft(20, -18, 190, 58));
     image(kills, "ui/panel.png", sg::color(1, 1, 1, 0.9f));
     sg::Node& kicon = kills.child("Icon");
-    rect(kicon, {0, 0.5f, 0, 0.5f, 0, 0.5f, 10, 0, 42, 42});
+    rect(kicon, leftMiddle(10, 0, 42, 42));
     image(kicon, "ui/icon_headshot.png", sg::color("#ff6a50"));
     sg::Node& ktext = kills.child("Targettext", "hud/kills/text");
-    rect(ktext, {0, 0, 1, 1, 0, 0.5f, 60, 0, -70, 0});
+    rect(ktext, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {60, 0}, .size = {-70, 0}});
     hudText(ktext, "0 / 0", 30, 3);
 
     // Health bar under the counter: frame, then the fill (hit points / 100).
     sg::Node& health = controls.child("Healthbar", "hud/health");
-    rect(health, {0, 1, 0, 1, 0, 1, 20, -88, 250, 30});
+    rect(health, topLeft(20, -88, 250, 30));
     image(health, "ui/bar_frame.png");
     sg::Node& fill = health.child("Healthvalue", "hud/health/fill");
     rect(fill, stretch());
@@ -94,20 +94,20 @@ void buildHud(sg::Scene& s) {
 
     // Sensitivity slider, 0..10; the value is stored rounded up.
     sg::Node& sens = controls.child("Sensitivity", "hud/sensitivity");
-    rect(sens, {0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -40, 300, 26});
+    rect(sens, topCentre(0, -40, 300, 26));
     image(sens, "ui/bar_frame.png", sg::color("#ffffff"), true);
     sg::Node& area = sens.child("Fill Area");
-    rect(area, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -8, -8});
+    rect(area, stretch(4));
     sg::Node& sfill = area.child("Fill", "hud/sensitivity/fill");
-    rect(sfill, {0, 0, 0.5f, 1, 0.5f, 0.5f, 0, 0, 0, 0});
+    rect(sfill, Box{.anchorMin = {0, 0}, .anchorMax = {0.5f, 1}, .pivot = {0.5f, 0.5f}, .pos = {0, 0}, .size = {0, 0}});
     image(sfill, "ui/bar_fill.png", sg::color("#f5b53c"));
     sg::Node& harea = sens.child("Handle Slide Area");
-    rect(harea, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -20, 0});
+    rect(harea, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .pos = {0, 0}, .size = {-20, 0}});
     sg::Node& handle = harea.child("Handle", "hud/sensitivity/handle");
-    rect(handle, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 40, 40});
+    rect(handle, centred(0, 0, 40, 40));
     image(handle, "ui/joystick_knob.png");
     sg::Node& slabel = sens.child("Label");
-    rect(slabel, {0, 0, 1, 0, 0.5f, 1, 0, -4, 0, 24});
+    rect(slabel, Box{.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 1}, .pos = {0, -4}, .size = {0, 24}});
     hudText(slabel, "SENSITIVITY", 16, 1);
     sg::Comp& slider = sens.add("Slider");
     slider.ref("fillRect", "hud/sensitivity/fill", "RectTransform")
@@ -123,7 +123,7 @@ void buildHud(sg::Scene& s) {
 
     // Pause, top-right.
     sg::Node& pause = controls.child("Pausebutton", "hud/pause");
-    rect(pause, {1, 1, 1, 1, 1, 1, -20, -18, 74, 74});
+    rect(pause, topRight(-20, -18, 74, 74));
     image(pause, "ui/button_round.png", sg::color("#ffffff"), true);
     sg::Node& picon = pause.child("Icon");
     rect(picon, centred(0, 0, 42, 42));
@@ -149,15 +149,15 @@ void buildHud(sg::Scene& s) {
     // Mini-map, top-right beside pause: the map camera renders into the raw image;
     // it goes with the other controls when a result page opens.
     sg::Node& map = controls.child("Mapset", "hud/minimap");
-    rect(map, {1, 1, 1, 1, 1, 1, -108, -18, 190, 190});
+    rect(map, topRight(-108, -18, 190, 190));
     image(map, "ui/panel.png");
     sg::Node& mapImage = map.child("Minimap", "minimap_image");
-    rect(mapImage, {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -14, -14});
+    rect(mapImage, stretch(7));
     mapImage.add("RawImage").set("color", sg::color(1, 1, 1, 0.95f)).set("raycastTarget", false);
 
     // Helicopter warning under the slider; the soldiers' side shows it.
     sg::Node& alert = hud.child("Chopperalert", "hud/chopper_alert").active(false);
-    rect(alert, {0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -110, 560, 56});
+    rect(alert, topCentre(0, -110, 560, 56));
     image(alert, "ui/panel.png", sg::color("#ffd0c8"));
     sg::Node& atext = alert.child("Text");
     rect(atext, stretch());
@@ -167,10 +167,10 @@ void buildHud(sg::Scene& s) {
     sg::Node& head = hud.child("Headshot", "hud/headshot").active(false);
     rect(head, centred(0, 120, 320, 64));
     sg::Node& hicon = head.child("Icon");
-    rect(hicon, {0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 60, 60});
+    rect(hicon, leftMiddle(0, 0, 60, 60));
     image(hicon, "ui/icon_headshot.png", sg::color("#ffd24a"));
     sg::Node& htext = head.child("Text");
-    rect(htext, {0, 0, 1, 1, 0, 0.5f, 70, 0, -70, 0});
+    rect(htext, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {70, 0}, .size = {-70, 0}});
     hudText(htext, "HEAD SHOT!", 36, 3, sg::color("#ffd24a"));
     head.add("Disableit").set("Timedelay", 1.2f);
 }

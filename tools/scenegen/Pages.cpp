@@ -31,12 +31,16 @@ sg::Node& button(sg::Node& parent, const std::string& name, const std::string& i
     float textLeft = 14;
     if (!icon.empty()) {
         sg::Node& i = b.child("Icon");
-        rect(i, {0, 0.5f, 0, 0.5f, 0, 0.5f, 14, 2, h * 0.62f, h * 0.62f});
+        rect(i, leftMiddle(14, 2, h * 0.62f, h * 0.62f));
         image(i, "ui/icon_" + icon + ".png");
         textLeft = 14 + h * 0.62f;
     }
     sg::Node& label = b.child("Label", id + "/label");
-    rect(label, {0, 0, 1, 1, 0, 0.5f, textLeft, 2, -textLeft - 10, 0});
+    rect(label, Box{.anchorMin = {0, 0},
+                    .anchorMax = {1, 1},
+                    .pivot = {0, 0.5f},
+                    .pos = {textLeft, 2},
+                    .size = {-textLeft - 10, 0}});
     text(label, caption, int(h * 0.38f), 4);
     return b;
 }
@@ -45,18 +49,19 @@ sg::Node& button(sg::Node& parent, const std::string& name, const std::string& i
 sg::Node& row(sg::Node& panel, const std::string& name, const std::string& id, float y, const std::string& caption,
               const std::string& icon) {
     sg::Node& r = panel.child(name);
-    rect(r, {0, 0.5f, 1, 0.5f, 0.5f, 0.5f, 0, y, -80, 52});
+    rect(r,
+         Box{.anchorMin = {0, 0.5f}, .anchorMax = {1, 0.5f}, .pivot = {0.5f, 0.5f}, .pos = {0, y}, .size = {-80, 52}});
     image(r, "ui/white.png", sg::color(1, 1, 1, 0.07f));
     sg::Node& c = r.child("Caption");
-    rect(c, {0, 0, 0.6f, 1, 0, 0.5f, 18, 0, 0, 0});
+    rect(c, Box{.anchorMin = {0, 0}, .anchorMax = {0.6f, 1}, .pivot = {0, 0.5f}, .pos = {18, 0}, .size = {0, 0}});
     text(c, caption, 26, 3, sg::color("#d8dde3"));
     if (!icon.empty()) {
         sg::Node& i = r.child("Icon");
-        rect(i, {1, 0.5f, 1, 0.5f, 1, 0.5f, -150, 0, 38, 38});
+        rect(i, rightMiddle(-150, 0, 38, 38));
         image(i, "ui/icon_" + icon + ".png");
     }
     sg::Node& v = r.child("Value", id);
-    rect(v, {0.6f, 0, 1, 1, 1, 0.5f, -18, 0, 0, 0});
+    rect(v, Box{.anchorMin = {0.6f, 0}, .anchorMax = {1, 1}, .pivot = {1, 0.5f}, .pos = {-18, 0}, .size = {0, 0}});
     text(v, "0", 30, 5, sg::color("#ffd24a"));
     return v;
 }
@@ -98,10 +103,10 @@ void buildResume(sg::Node& canvas) {
     rect(panel, centred(0, 0, 560, 440));
     image(panel, "ui/panel.png");
     sg::Node& title = panel.child("Title");
-    rect(title, {0, 1, 1, 1, 0.5f, 1, 0, -22, 0, 56});
+    rect(title, Box{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .pos = {0, -22}, .size = {0, 56}});
     text(title, "YOU ARE DOWN!", 40, 4, sg::color("#ff6a50"));
     sg::Node& sub = panel.child("Subtitle");
-    rect(sub, {0, 1, 1, 1, 0.5f, 1, 0, -78, -40, 34});
+    rect(sub, Box{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .pos = {0, -78}, .size = {-40, 34}});
     text(sub, "Watch a video to continue with half health", 20, 4, sg::color("#d8dde3"), false);
 
     // The countdown ring empties over the offer's five seconds.
@@ -153,23 +158,23 @@ void buildLoading(sg::Node& canvas) {
     text(logo, "RIDGELINE", 110, 4, sg::color("#f5ebd7")).set("shadowOffset", sg::vec(4, -4)).set("outlineWidth", 0);
 
     sg::Node& frame = set.child("Bar");
-    rect(frame, {0.5f, 0, 0.5f, 0, 0.5f, 0.5f, 0, 150, 760, 36});
+    rect(frame, pinned({0.5f, 0}, {0.5f, 0.5f}, 0, 150, 760, 36));
     image(frame, "ui/bar_frame.png");
     sg::Node& fill = frame.child("Fill", "pages/loading/fill");
     rect(fill, stretch());
     image(fill, "ui/bar_fill.png", sg::color("#ffb43c")).set("imageType", 2).set("fillMethod", 0).set("fillOrigin", 0);
     sg::Node& caption = set.child("Caption");
-    rect(caption, {0.5f, 0, 0.5f, 0, 0, 0.5f, -380, 196, 300, 40});
+    rect(caption, pinned({0.5f, 0}, {0, 0.5f}, -380, 196, 300, 40));
     text(caption, "LOADING...", 26, 3);
     sg::Node& number = set.child("Number", "pages/loading/number");
-    rect(number, {0.5f, 0, 0.5f, 0, 1, 0.5f, 350, 196, 120, 40});
+    rect(number, pinned({0.5f, 0}, {1, 0.5f}, 350, 196, 120, 40));
     text(number, "0", 28, 5, sg::color("#ffd24a"));
     sg::Node& percent = set.child("Percent");
-    rect(percent, {0.5f, 0, 0.5f, 0, 0, 0.5f, 352, 196, 40, 40});
+    rect(percent, pinned({0.5f, 0}, {0, 0.5f}, 352, 196, 40, 40));
     text(percent, "%", 28, 3, sg::color("#ffd24a"));
 
     sg::Node& tip = set.child("Tip", "pages/loading/tip");
-    rect(tip, {0.5f, 0, 0.5f, 0, 0.5f, 0.5f, 0, 80, 1000, 60});
+    rect(tip, pinned({0.5f, 0}, {0.5f, 0.5f}, 0, 80, 1000, 60));
     text(tip, "", 24, 4, sg::color("#f0ece4"), false);
 
     set.add("Loadinganim")

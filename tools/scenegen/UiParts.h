@@ -11,24 +11,41 @@ namespace ui {
 
 using sg::json;
 
+struct Point {
+    float x, y;
+};
+
+/// A RectTransform's placement. Write the odd ones with named fields:
+///   Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {60, 0}, .size = {-70, 0}}
+/// and the common ones with the helpers below.
 struct Box {
-    float ax0, ay0, ax1, ay1;  // anchors, 0..1 of the parent
-    float px, py;              // pivot
-    float x, y;                // anchored position, canvas units
-    float w, h;                // size delta, canvas units
+    Point anchorMin, anchorMax;  // 0..1 of the parent
+    Point pivot;                 // 0..1 of the box
+    Point pos;                   // anchored position, canvas units
+    Point size;                  // size delta, canvas units (the size itself when both anchors are one point)
 };
 
 inline sg::Comp& rect(sg::Node& n, const Box& b) {
     return n.add("RectTransform")
-        .set("anchorMin", sg::vec(b.ax0, b.ay0))
-        .set("anchorMax", sg::vec(b.ax1, b.ay1))
-        .set("pivot", sg::vec(b.px, b.py))
-        .set("anchoredPosition", sg::vec(b.x, b.y))
-        .set("sizeDelta", sg::vec(b.w, b.h));
+        .set("anchorMin", sg::vec(b.anchorMin.x, b.anchorMin.y))
+        .set("anchorMax", sg::vec(b.anchorMax.x, b.anchorMax.y))
+        .set("pivot", sg::vec(b.pivot.x, b.pivot.y))
+        .set("anchoredPosition", sg::vec(b.pos.x, b.pos.y))
+        .set("sizeDelta", sg::vec(b.size.x, b.size.y));
 }
-inline Box centred(float x, float y, float w, float h) { return {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, x, y, w, h}; }
+/// A w × h box whose pivot sits `x, y` canvas units from one anchor point of the parent.
+inline Box pinned(Point anchor, Point pivot, float x, float y, float w, float h) {
+    return {anchor, anchor, pivot, {x, y}, {w, h}};
+}
+/// Pinned by the same corner or edge middle of the box and of its parent.
+inline Box topLeft(float x, float y, float w, float h) { return pinned({0, 1}, {0, 1}, x, y, w, h); }
+inline Box topCentre(float x, float y, float w, float h) { return pinned({0.5f, 1}, {0.5f, 1}, x, y, w, h); }
+inline Box topRight(float x, float y, float w, float h) { return pinned({1, 1}, {1, 1}, x, y, w, h); }
+inline Box leftMiddle(float x, float y, float w, float h) { return pinned({0, 0.5f}, {0, 0.5f}, x, y, w, h); }
+inline Box rightMiddle(float x, float y, float w, float h) { return pinned({1, 0.5f}, {1, 0.5f}, x, y, w, h); }
+inline Box centred(float x, float y, float w, float h) { return pinned({0.5f, 0.5f}, {0.5f, 0.5f}, x, y, w, h); }
 /// Fills the parent, less `inset` canvas units on every side.
-inline Box stretch(float inset = 0) { return {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -2 * inset, -2 * inset}; }
+inline Box stretch(float inset = 0) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}}; }
 
 inline sg::Comp& image(sg::Node& n, const std::string& sprite, const json& color = sg::color("#ffffff"),
                        bool touches = false) {
