@@ -138,6 +138,7 @@ public:
     void Showplayerhealth(float hitpoints);
     void Settarget();
     void CheckCash();
+    /// Plays cue `indexvalue` (a soundcue::Cue, mission/SoundCues.h) of Othersoundclips.
     void Playothersoundsource(int indexvalue);
 
     /// Soldier health of the selected mission; a mission past the table logs an

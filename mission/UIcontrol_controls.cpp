@@ -1,6 +1,7 @@
 // The mission controller's on-screen buttons. The handlers move and fire
 // nothing themselves: they set the class-wide input flags that the guns read
 // every frame and the player body every physics step.
+#include "mission/SoundCues.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -12,12 +13,6 @@
 #include "player/playercontroller.h"
 
 namespace {
-
-// Sound cues of Othersoundclips played by the buttons.
-constexpr int kCueZoomOut = 0;
-constexpr int kCueZoomIn = 1;
-constexpr int kCueCrouch = 5;
-constexpr int kCueStandUp = 6;
 
 void setCameraTrigger(const char* trigger) {
     playercontroller* body = playercontroller::Obj.get();
@@ -45,11 +40,11 @@ void UIcontrol::CheckZoomstatus() {
     const bool wasZoomed = Enablezoom;
     Enablezoom = !wasZoomed;
     if (wasZoomed) {
-        Playothersoundsource(kCueZoomOut);
+        Playothersoundsource(soundcue::ZoomOut);
         showCrosshair(true);
     } else {
         showCrosshair(false);
-        Playothersoundsource(kCueZoomIn);
+        Playothersoundsource(soundcue::ZoomIn);
     }
 }
 
@@ -58,10 +53,10 @@ void UIcontrol::CheckCrouchStatus() {
     CheckCrouch = !wasCrouching;
     if (wasCrouching) {
         setCameraTrigger("Normalmode");
-        Playothersoundsource(kCueStandUp);
+        Playothersoundsource(soundcue::StandUp);
     } else {
         setCameraTrigger("Crouchmode");
-        Playothersoundsource(kCueCrouch);
+        Playothersoundsource(soundcue::Crouch);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "menus/Upgradepage.h"
 #include "mission/Loadinganim.h"
 #include "mission/PlayerLink.h"
+#include "mission/SoundCues.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -46,7 +47,7 @@ void UIcontrol::levelCompleteShown() {
     const int reward = Levelreward();
     setText(Totalreward, std::to_string(reward));
     recordCompletion(Levelselected, reward);
-    Playothersoundsource(2);
+    Playothersoundsource(soundcue::MissionComplete);
     setAmbience(false);
     CheckCash();
     if (Levelselected == 3) Upgradepage::Showhandanim = true;
@@ -72,7 +73,7 @@ void UIcontrol::ShowLevelFail() {
     DisEngageallAgents();
     showResultPage(false);
     setText(Totalreward, "0");
-    Playothersoundsource(3);
+    Playothersoundsource(soundcue::MissionFailed);
     setAmbience(false);
     CheckCash();
     announce(PageType::LFPage);
@@ -92,7 +93,7 @@ void UIcontrol::ShowResuemPage() {
     setFill(Resumefillimg, 1);
     show(Resumepageset, true);
     Isresumepageopened = true;
-    Playothersoundsource(4);
+    Playothersoundsource(soundcue::ResumeOffer);
     announce(PageType::PreLF);
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/GameClasses.h"
 #include "menus/Upgradepage.h"
+#include "mission/SoundCues.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -22,7 +23,8 @@
 namespace {
 
 // Cue indices the controls play from Othersoundclips.
-constexpr int kZoomOut = 0, kZoomIn = 1, kCrouch = 5, kStandUp = 6;
+constexpr int kZoomOut = soundcue::ZoomOut, kZoomIn = soundcue::ZoomIn, kCrouch = soundcue::Crouch,
+              kStandUp = soundcue::StandUp;
 
 /// A camera rig that ends up in "Crouched" or "Standing" on the body's triggers.
 std::shared_ptr<rl::AnimatorController> rigController() {

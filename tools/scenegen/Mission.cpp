@@ -9,6 +9,7 @@
 
 #include "Ids.h"
 #include "Sections.h"
+#include "mission/SoundCues.h"
 #include "tables/Tables.h"
 
 namespace {
@@ -39,12 +40,8 @@ const std::vector<std::string> kTips = {
     "Lower the sensitivity with the slider for steadier aiming.",
 };
 
-// Sound cues by index: zoom out, zoom in, mission complete, mission failed,
-// resume offer, crouch, stand up.
-const std::vector<std::string> kCues = {
-    "sounds/zoom_out.wav",  "sounds/zoom_in.wav", "sounds/reward_coins.wav", "sounds/player_hurt_3.wav",
-    "sounds/ui_whoosh.wav", "sounds/land.wav",    "sounds/footstep_1.wav",
-};
+// The sound cues in UIcontrol's order.
+std::vector<std::string> cueClips() { return {std::begin(soundcue::kClips), std::end(soundcue::kClips)}; }
 
 }  // namespace
 
@@ -87,7 +84,7 @@ void buildMissionController(sg::Scene& s, const tables::Tables& tables) {
     ui.ref("Headshotobj", "hud/headshot");
     ui.ref("Mapset", "hud/minimap");
     ui.ref("Othersoundsource", ids::kMissionController, "AudioSource");
-    ui.set("Othersoundclips", kCues);
+    ui.set("Othersoundclips", cueClips());
     ui.ref("_slidervalue", "hud/sensitivity", "Slider");
 
     // Touch controls on the phone; the desktop build plays with the mouse.
