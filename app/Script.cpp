@@ -1,13 +1,16 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <variant>
 
 #include "app/ScriptUi.h"
 #include "platform/core/EngineConfig.h"
+#include "platform/core/File.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -19,12 +22,7 @@
 namespace rl::app {
 namespace {
 
-bool toNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == 0 && std::isfinite(out);
-}
+// ---- reading words and numbers ----
 
 bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& err) {
     out.clear();
@@ -68,11 +66,103 @@ bool tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     return true;
 }
 
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == 0 && std::isfinite(out);
+}
+
+// Ranges of what a script may say. Screen pixels and world positions far past
+// any window or level are typos; times past a long soak run would never come.
+constexpr double kMaxPixels = 1e6;
+constexpr double kMaxWorld = 1e7;
+constexpr double kMaxSeconds = 1e6;  // about 11.5 days of script clock
+
+using Words = std::vector<std::string>;
+
+struct Reader {
+    const Words& w;
+    std::string& err;
+    bool number(std::size_t i, double lo, double hi, double& out, const char* what) {
+        if (!toNumber(w[i], out)) return err = cat(what, " \"", w[i], "\" is not a number"), false;
+        if (out < lo || out > hi) return err = cat(what, " ", w[i], " lies outside ", lo, "..", hi), false;
+        return true;
+    }
+    bool number(std::size_t i, double lo, double hi, float& out, const char* what) {
+        double d;
+        if (!number(i, lo, hi, d, what)) return false;
+        out = float(d);
+        return true;
+    }
+    bool finger(std::size_t i, int& out) {
+        double d;
+        if (!number(i, 0, InputSystem::kMaxFingerId, d, "finger id")) return false;
+        if (d != std::floor(d)) return err = "finger id " + w[i] + " is not a whole number", false;
+        out = int(d);
+        return true;
+    }
+    bool pixel(std::size_t i, float& out) { return number(i, -kMaxPixels, kMaxPixels, out, "screen position"); }
+    bool flag(std::size_t i, bool& out) {
+        if (w[i] != "true" && w[i] != "false") return err = "\"" + w[i] + "\" is neither true nor false", false;
+        out = w[i] == "true";
+        return true;
+    }
+};
+
+// ---- the commands' typed values, read once when the file loads ----
+
+struct TouchArgs {
+    enum Phase { Down, Move, Up } phase;
+    int id;
+    Vec2 pos;
+};
+struct DragArgs {
+    int id;
+    Vec2 from, to;
+    double seconds;
+};
+struct KeyArgs {
+    enum Action { Down, Up, Press } action;
+    Key key;
+};
+struct NameArgs {  // press, load, screenshot, log, expect log, expect scene
+    std::string name;
+};
+struct CallArgs {
+    std::string object, method;
+    Arg arg;
+};
+struct ReachArgs {
+    std::optional<device::NetworkReachability> value;  // none = ask the device again
+};
+struct FlagArgs {  // expect active, expect exists
+    std::string name;
+    bool want;
+};
+struct TextArgs {
+    std::string name, text;
+};
+struct FillArgs {
+    std::string name;
+    double value, tolerance;
+};
+struct PositionArgs {
+    std::string name;
+    Vec3 at;
+    double tolerance;
+};
+struct NoArgs {};
+using Args = std::variant<NoArgs, TouchArgs, DragArgs, KeyArgs, NameArgs, CallArgs, ReachArgs, FlagArgs, TextArgs,
+                          FillArgs, PositionArgs>;
+
+struct Row;
 struct Cmd {
     int line = 0;
     double due = 0;
-    std::vector<std::string> w;  // the command's words, without "at T"
-    std::string text;            // the line as written, for messages
+    std::string text;  // the line as written, for messages
+    const Row* row = nullptr;
+    Args args;
 };
 
 }  // namespace
@@ -99,63 +189,6 @@ struct Script::Impl {
         ++failures;
         logError("script ", label, ":", c.line, ": ", c.text, ": ", what);
     }
-
-    bool check(const Cmd& c, std::string& err) const {
-        auto& w = c.w;
-        auto num = [&](std::size_t i) {
-            double d;
-            return i < w.size() && toNumber(w[i], d);
-        };
-        const std::string& k = w[0];
-        if (k == "touch") {
-            if (w.size() != 5 || (w[1] != "down" && w[1] != "move" && w[1] != "up") || !num(2) || !num(3) || !num(4))
-                return err = "expected: touch down|move|up ID X Y", false;
-        } else if (k == "drag") {
-            if (w.size() != 9 || !num(1) || !num(2) || !num(3) || w[4] != "->" || !num(5) || !num(6) ||
-                w[7] != "over" || !num(8))
-                return err = "expected: drag ID X0 Y0 -> X1 Y1 over SECONDS", false;
-        } else if (k == "key") {
-            if (w.size() != 3 || (w[1] != "down" && w[1] != "up" && w[1] != "press"))
-                return err = "expected: key down|up|press NAME", false;
-            if (keyFromName(w[2]) == Key::None) return err = "unknown key name \"" + w[2] + "\"", false;
-        } else if (k == "press") {
-            if (w.size() != 2) return err = "expected: press NAME", false;
-        } else if (k == "call") {
-            if (w.size() != 3 && w.size() != 4) return err = "expected: call NAME METHOD [ARG]", false;
-        } else if (k == "load") {
-            if (w.size() != 2) return err = "expected: load SCENE", false;
-        } else if (k == "reachability") {
-            if (w.size() != 2 || (w[1] != "on" && w[1] != "off" && w[1] != "device"))
-                return err = "expected: reachability on|off|device", false;
-        } else if (k == "expect") {
-            if (w.size() < 2) return err = "expected: expect active|exists|text|fill|position|log|scene ...", false;
-            const std::string& what = w[1];
-            if (what == "active" || what == "exists") {
-                if (w.size() != 4 || (w[3] != "true" && w[3] != "false"))
-                    return err = "expected: expect " + what + " NAME true|false", false;
-            } else if (what == "text") {
-                if (w.size() != 4) return err = "expected: expect text NAME \"TEXT\"", false;
-            } else if (what == "fill") {
-                if ((w.size() != 4 && w.size() != 5) || !num(3) || (w.size() == 5 && !num(4)))
-                    return err = "expected: expect fill NAME VALUE [TOLERANCE]", false;
-            } else if (what == "position") {
-                if ((w.size() != 6 && w.size() != 7) || !num(3) || !num(4) || !num(5) || (w.size() == 7 && !num(6)))
-                    return err = "expected: expect position NAME X Y Z [TOLERANCE]", false;
-            } else if (what == "log" || what == "scene") {
-                if (w.size() != 3) return err = "expected: expect " + what + " \"TEXT\"", false;
-            } else {
-                return err = "unknown check \"" + what + "\" (active, exists, text, fill, position, log, scene)", false;
-            }
-        } else if (k == "screenshot" || k == "log") {
-            if (w.size() != 2) return err = "expected: " + k + " \"TEXT\"", false;
-        } else if (k == "quit") {
-            if (w.size() != 1) return err = "quit takes nothing", false;
-        } else {
-            return err = "unknown command \"" + k + "\"", false;
-        }
-        return true;
-    }
-
     GameObject* object(World& world, const Cmd& c, const std::string& name) {
         // Pages often share button names: an active object of the name wins.
         GameObject* o = world.find(name);
@@ -163,139 +196,305 @@ struct Script::Impl {
         if (!o) fail(c, "no object named \"" + name + "\"");
         return o;
     }
-
-    static double d(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-
-    static void touch(const std::string& phase, int id, Vec2 p) {
-        if (phase == "down")
-            Input::injectTouchDown(id, p);
-        else if (phase == "move")
-            Input::injectTouchMove(id, p);
-        else
-            Input::injectTouchUp(id, p);
-    }
     bool needInput(const Cmd& c) {
         if (Input::system()) return true;
         fail(c, "no input system is installed");
         return false;
     }
-
-    void run(World& world, const Cmd& c, double clock) {
-        auto& w = c.w;
-        const std::string& k = w[0];
-        if (k == "touch") {
-            if (!needInput(c)) return;
-            touch(w[1], int(d(w[2])), Vec2{float(d(w[3])), float(d(w[4]))});
-        } else if (k == "drag") {
-            if (!needInput(c)) return;
-            drag = {true,
-                    int(d(w[1])),
-                    clock,
-                    std::max(0.0, d(w[8])),
-                    Vec2{float(d(w[2])), float(d(w[3]))},
-                    Vec2{float(d(w[5])), float(d(w[6]))}};
-            Input::injectTouchDown(drag.id, drag.from);
-        } else if (k == "key") {
-            if (!needInput(c)) return;
-            Key key = keyFromName(w[2]);
-            if (w[1] == "down")
-                Input::injectKeyDown(key);
-            else if (w[1] == "up")
-                Input::injectKeyUp(key);
-            else {
-                Input::injectKeyDown(key);
-                nextFrame.push_back([key] { Input::injectKeyUp(key); });
-            }
-        } else if (k == "press") {
-            if (!needInput(c)) return;
-            GameObject* o = object(world, c, w[1]);
-            if (!o) return;
-            Vec2 centre;
-            std::string err;
-            if (!uiquery::screenCentre(o, centre, err)) return fail(c, err);
-            Input::injectTouchDown(0, centre);
-            nextFrame.push_back([centre] { Input::injectTouchUp(0, centre); });
-        } else if (k == "call") {
-            GameObject* o = object(world, c, w[1]);
-            if (!o) return;
-            Arg arg;
-            if (w.size() == 4) {
-                double v;
-                if (w[3] == "true" || w[3] == "false")
-                    arg = Arg(w[3] == "true");
-                else if (toNumber(w[3], v))
-                    arg = (v == std::floor(v) && std::fabs(v) < 2e9) ? Arg(int(v)) : Arg(float(v));
-                else
-                    arg = Arg(w[3]);
-            }
-            if (o->sendMessage(w[2], arg) == 0)
-                fail(c, "nothing on \"" + w[1] + "\" (or it is inactive) takes " + w[2]);
-        } else if (k == "load") {
-            if (!SceneLoader::loadScene(w[1])) fail(c, "the scene \"" + w[1] + "\" could not be loaded");
-        } else if (k == "reachability") {
-            if (w[1] == "device")
-                device::setReachabilityOverride(std::nullopt);
-            else
-                device::setReachabilityOverride(w[1] == "on" ? device::NetworkReachability::ViaLocalAreaNetwork
-                                                             : device::NetworkReachability::NotReachable);
-        } else if (k == "expect") {
-            expect(world, c);
-        } else if (k == "screenshot") {
-            if (engineConfig().headless)
-                logWarning("script ", label, ":", c.line, ": no screenshot in a headless run");
-            else if (!render::screenshot(w[1]))
-                fail(c, "the screenshot could not be written");
-        } else if (k == "log") {
-            logInfo(w[1]);
-        } else if (k == "quit") {
-            quit = true;
-        }
-    }
-
-    void expect(World& world, const Cmd& c) {
-        auto& w = c.w;
-        const std::string& what = w[1];
-        if (what == "log") {
-            for (auto& l : logLines)
-                if (l.find(w[2]) != std::string::npos) return;
-            return fail(c, "no log line so far contains \"" + w[2] + "\"");
-        }
-        if (what == "scene") {
-            std::string now = SceneLoader::activeSceneName();
-            if (now != w[2]) fail(c, "the active scene is \"" + now + "\"");
-            return;
-        }
-        if (what == "exists") {
-            bool want = w[3] == "true";
-            bool has = world.findIncludingInactive(w[2]) != nullptr;
-            if (has != want) fail(c, has ? "the object exists" : "no object of that name");
-            return;
-        }
-        GameObject* o = object(world, c, w[2]);
-        if (!o) return;
-        if (what == "active") {
-            bool want = w[3] == "true";
-            if (o->activeInHierarchy() != want)
-                fail(c, std::string("it is ") + (o->activeInHierarchy() ? "active" : "inactive") +
-                            (o->activeSelf() && !o->activeInHierarchy() ? " (a parent is switched off)" : ""));
-        } else if (what == "position") {
-            Vec3 p = o->transform().position();
-            double tol = w.size() == 7 ? d(w[6]) : 0.01;
-            if (std::fabs(p.x - d(w[3])) > tol || std::fabs(p.y - d(w[4])) > tol || std::fabs(p.z - d(w[5])) > tol)
-                fail(c, cat("saw (", p.x, ", ", p.y, ", ", p.z, ")"));
-        } else if (what == "text") {
-            std::string seen, err;
-            if (!uiquery::text(o, seen, err)) return fail(c, err);
-            if (seen != w[3]) fail(c, "saw \"" + seen + "\"");
-        } else if (what == "fill") {
-            float seen = 0;
-            std::string err;
-            if (!uiquery::fill(o, seen, err)) return fail(c, err);
-            double tol = w.size() == 5 ? d(w[4]) : 0.01;
-            if (std::fabs(seen - d(w[3])) > tol) fail(c, cat("saw ", seen));
-        }
-    }
 };
+
+namespace {
+
+using Impl = Script::Impl;
+
+// One row a command: its name (two words for the checks), the words it takes
+// (counting the name), how it reads them and how it runs.
+struct Row {
+    const char* name;
+    int minWords, maxWords;
+    const char* usage;
+    bool (*parse)(Reader& r, Args& out);
+    void (*run)(Impl& s, World& world, const Cmd& c, double clock);
+};
+
+template <class T>
+const T& as(const Cmd& c) {
+    return std::get<T>(c.args);
+}
+
+// ---- readers ----
+
+bool parseTouch(Reader& r, Args& out) {
+    TouchArgs a{};
+    const std::string& p = r.w[1];
+    if (p == "down")
+        a.phase = TouchArgs::Down;
+    else if (p == "move")
+        a.phase = TouchArgs::Move;
+    else if (p == "up")
+        a.phase = TouchArgs::Up;
+    else
+        return r.err = "a touch goes down, move or up, not \"" + p + "\"", false;
+    if (!r.finger(2, a.id) || !r.pixel(3, a.pos.x) || !r.pixel(4, a.pos.y)) return false;
+    out = a;
+    return true;
+}
+
+bool parseDrag(Reader& r, Args& out) {
+    DragArgs a{};
+    if (r.w[4] != "->" || r.w[7] != "over") return r.err = "the words \"->\" and \"over\" are missing", false;
+    if (!r.finger(1, a.id) || !r.pixel(2, a.from.x) || !r.pixel(3, a.from.y) || !r.pixel(5, a.to.x) ||
+        !r.pixel(6, a.to.y) || !r.number(8, 0, kMaxSeconds, a.seconds, "drag time"))
+        return false;
+    out = a;
+    return true;
+}
+
+bool parseKey(Reader& r, Args& out) {
+    KeyArgs a{};
+    const std::string& p = r.w[1];
+    if (p == "down")
+        a.action = KeyArgs::Down;
+    else if (p == "up")
+        a.action = KeyArgs::Up;
+    else if (p == "press")
+        a.action = KeyArgs::Press;
+    else
+        return r.err = "a key goes down, up or press, not \"" + p + "\"", false;
+    a.key = keyFromName(r.w[2]);
+    if (a.key == Key::None) return r.err = "unknown key name \"" + r.w[2] + "\"", false;
+    out = a;
+    return true;
+}
+
+// The last word names the thing (object, scene, file, text).
+bool parseName(Reader& r, Args& out) {
+    out = NameArgs{r.w.back()};
+    return true;
+}
+
+bool parseCall(Reader& r, Args& out) {
+    CallArgs a{r.w[1], r.w[2], {}};
+    if (r.w.size() == 4) {
+        const std::string& v = r.w[3];
+        double d;
+        if (v == "true" || v == "false")
+            a.arg = Arg(v == "true");
+        else if (toNumber(v, d)) {
+            if (std::fabs(d) > 3.0e38) return r.err = "the number " + v + " is too large for an argument", false;
+            a.arg = (d == std::floor(d) && std::fabs(d) < 2e9) ? Arg(int(d)) : Arg(float(d));
+        } else {
+            a.arg = Arg(v);
+        }
+    }
+    out = std::move(a);
+    return true;
+}
+
+bool parseReach(Reader& r, Args& out) {
+    const std::string& v = r.w[1];
+    if (v == "on")
+        out = ReachArgs{device::NetworkReachability::ViaLocalAreaNetwork};
+    else if (v == "off")
+        out = ReachArgs{device::NetworkReachability::NotReachable};
+    else if (v == "device")
+        out = ReachArgs{std::nullopt};
+    else
+        return r.err = "reachability is on, off or device, not \"" + v + "\"", false;
+    return true;
+}
+
+bool parseFlag(Reader& r, Args& out) {
+    FlagArgs a{r.w[2], false};
+    if (!r.flag(3, a.want)) return false;
+    out = a;
+    return true;
+}
+
+bool parseText(Reader& r, Args& out) {
+    out = TextArgs{r.w[2], r.w[3]};
+    return true;
+}
+
+bool parseFill(Reader& r, Args& out) {
+    FillArgs a{r.w[2], 0, 0.01};
+    if (!r.number(3, -kMaxWorld, kMaxWorld, a.value, "fill") ||
+        (r.w.size() == 5 && !r.number(4, 0, kMaxWorld, a.tolerance, "tolerance")))
+        return false;
+    out = a;
+    return true;
+}
+
+bool parsePosition(Reader& r, Args& out) {
+    PositionArgs a{r.w[2], {}, 0.01};
+    if (!r.number(3, -kMaxWorld, kMaxWorld, a.at.x, "x") || !r.number(4, -kMaxWorld, kMaxWorld, a.at.y, "y") ||
+        !r.number(5, -kMaxWorld, kMaxWorld, a.at.z, "z") ||
+        (r.w.size() == 7 && !r.number(6, 0, kMaxWorld, a.tolerance, "tolerance")))
+        return false;
+    out = a;
+    return true;
+}
+
+bool parseNothing(Reader&, Args& out) {
+    out = NoArgs{};
+    return true;
+}
+
+// ---- runners ----
+
+void runTouch(Impl& s, World&, const Cmd& c, double) {
+    if (!s.needInput(c)) return;
+    const TouchArgs& a = as<TouchArgs>(c);
+    if (a.phase == TouchArgs::Down)
+        Input::injectTouchDown(a.id, a.pos);
+    else if (a.phase == TouchArgs::Move)
+        Input::injectTouchMove(a.id, a.pos);
+    else
+        Input::injectTouchUp(a.id, a.pos);
+}
+
+void runDrag(Impl& s, World&, const Cmd& c, double clock) {
+    if (!s.needInput(c)) return;
+    const DragArgs& a = as<DragArgs>(c);
+    s.drag = {true, a.id, clock, a.seconds, a.from, a.to};
+    Input::injectTouchDown(a.id, a.from);
+}
+
+void runKey(Impl& s, World&, const Cmd& c, double) {
+    if (!s.needInput(c)) return;
+    const KeyArgs& a = as<KeyArgs>(c);
+    if (a.action != KeyArgs::Up) Input::injectKeyDown(a.key);
+    if (a.action == KeyArgs::Up) Input::injectKeyUp(a.key);
+    if (a.action == KeyArgs::Press) s.nextFrame.push_back([k = a.key] { Input::injectKeyUp(k); });
+}
+
+void runPress(Impl& s, World& world, const Cmd& c, double) {
+    if (!s.needInput(c)) return;
+    GameObject* o = s.object(world, c, as<NameArgs>(c).name);
+    if (!o) return;
+    Vec2 centre;
+    std::string err;
+    if (!uiquery::screenCentre(o, centre, err)) return s.fail(c, err);
+    Input::injectTouchDown(0, centre);
+    s.nextFrame.push_back([centre] { Input::injectTouchUp(0, centre); });
+}
+
+void runCall(Impl& s, World& world, const Cmd& c, double) {
+    const CallArgs& a = as<CallArgs>(c);
+    GameObject* o = s.object(world, c, a.object);
+    if (!o) return;
+    if (o->sendMessage(a.method, a.arg) == 0)
+        s.fail(c, "nothing on \"" + a.object + "\" (or it is inactive) takes " + a.method);
+}
+
+void runLoad(Impl& s, World&, const Cmd& c, double) {
+    const std::string& scene = as<NameArgs>(c).name;
+    if (!SceneLoader::loadScene(scene)) s.fail(c, "the scene \"" + scene + "\" could not be loaded");
+}
+
+void runReach(Impl&, World&, const Cmd& c, double) { device::setReachabilityOverride(as<ReachArgs>(c).value); }
+
+void runScreenshot(Impl& s, World&, const Cmd& c, double) {
+    if (engineConfig().headless)
+        logWarning("script ", s.label, ":", c.line, ": no screenshot in a headless run");
+    else if (!render::screenshot(as<NameArgs>(c).name))
+        s.fail(c, "the screenshot could not be written");
+}
+
+void runLog(Impl&, World&, const Cmd& c, double) { logInfo(as<NameArgs>(c).name); }
+
+void runQuit(Impl& s, World&, const Cmd&, double) { s.quit = true; }
+
+void runExpectActive(Impl& s, World& world, const Cmd& c, double) {
+    const FlagArgs& a = as<FlagArgs>(c);
+    GameObject* o = s.object(world, c, a.name);
+    if (!o || o->activeInHierarchy() == a.want) return;
+    s.fail(c, std::string("it is ") + (o->activeInHierarchy() ? "active" : "inactive") +
+                  (o->activeSelf() && !o->activeInHierarchy() ? " (a parent is switched off)" : ""));
+}
+
+void runExpectExists(Impl& s, World& world, const Cmd& c, double) {
+    const FlagArgs& a = as<FlagArgs>(c);
+    bool has = world.findIncludingInactive(a.name) != nullptr;
+    if (has != a.want) s.fail(c, has ? "the object exists" : "no object of that name");
+}
+
+void runExpectText(Impl& s, World& world, const Cmd& c, double) {
+    const TextArgs& a = as<TextArgs>(c);
+    GameObject* o = s.object(world, c, a.name);
+    if (!o) return;
+    std::string seen, err;
+    if (!uiquery::text(o, seen, err)) return s.fail(c, err);
+    if (seen != a.text) s.fail(c, "saw \"" + seen + "\"");
+}
+
+void runExpectFill(Impl& s, World& world, const Cmd& c, double) {
+    const FillArgs& a = as<FillArgs>(c);
+    GameObject* o = s.object(world, c, a.name);
+    if (!o) return;
+    float seen = 0;
+    std::string err;
+    if (!uiquery::fill(o, seen, err)) return s.fail(c, err);
+    if (std::fabs(seen - a.value) > a.tolerance) s.fail(c, cat("saw ", seen));
+}
+
+void runExpectPosition(Impl& s, World& world, const Cmd& c, double) {
+    const PositionArgs& a = as<PositionArgs>(c);
+    GameObject* o = s.object(world, c, a.name);
+    if (!o) return;
+    Vec3 p = o->transform().position();
+    if (std::fabs(p.x - a.at.x) > a.tolerance || std::fabs(p.y - a.at.y) > a.tolerance ||
+        std::fabs(p.z - a.at.z) > a.tolerance)
+        s.fail(c, cat("saw (", p.x, ", ", p.y, ", ", p.z, ")"));
+}
+
+void runExpectLog(Impl& s, World&, const Cmd& c, double) {
+    const std::string& want = as<NameArgs>(c).name;
+    for (auto& l : s.logLines)
+        if (l.find(want) != std::string::npos) return;
+    s.fail(c, "no log line so far contains \"" + want + "\"");
+}
+
+void runExpectScene(Impl& s, World&, const Cmd& c, double) {
+    std::string now = SceneLoader::activeSceneName();
+    if (now != as<NameArgs>(c).name) s.fail(c, "the active scene is \"" + now + "\"");
+}
+
+const Row kRows[] = {
+    {"touch", 5, 5, "touch down|move|up ID X Y", parseTouch, runTouch},
+    {"drag", 9, 9, "drag ID X0 Y0 -> X1 Y1 over SECONDS", parseDrag, runDrag},
+    {"key", 3, 3, "key down|up|press NAME", parseKey, runKey},
+    {"press", 2, 2, "press NAME", parseName, runPress},
+    {"call", 3, 4, "call NAME METHOD [ARG]", parseCall, runCall},
+    {"load", 2, 2, "load SCENE", parseName, runLoad},
+    {"reachability", 2, 2, "reachability on|off|device", parseReach, runReach},
+    {"expect active", 4, 4, "expect active NAME true|false", parseFlag, runExpectActive},
+    {"expect exists", 4, 4, "expect exists NAME true|false", parseFlag, runExpectExists},
+    {"expect text", 4, 4, "expect text NAME \"TEXT\"", parseText, runExpectText},
+    {"expect fill", 4, 5, "expect fill NAME VALUE [TOLERANCE]", parseFill, runExpectFill},
+    {"expect position", 6, 7, "expect position NAME X Y Z [TOLERANCE]", parsePosition, runExpectPosition},
+    {"expect log", 3, 3, "expect log \"TEXT\"", parseName, runExpectLog},
+    {"expect scene", 3, 3, "expect scene NAME", parseName, runExpectScene},
+    {"screenshot", 2, 2, "screenshot FILE", parseName, runScreenshot},
+    {"log", 2, 2, "log \"TEXT\"", parseName, runLog},
+    {"quit", 1, 1, "quit", parseNothing, runQuit},
+};
+
+const Row* findRow(const Words& w, std::string& err) {
+    std::string two = w.size() > 1 ? w[0] + " " + w[1] : "";
+    for (const Row& r : kRows)
+        if (r.name == two || r.name == w[0]) return &r;
+    if (w[0] == "expect")
+        return err = w.size() < 2 ? "expected: expect active|exists|text|fill|position|log|scene ..."
+                                  : "unknown check \"" + w[1] + "\" (active, exists, text, fill, position, log, scene)",
+               nullptr;
+    return err = "unknown command \"" + w[0] + "\"", nullptr;
+}
+
+// Lines are quoted in messages up to this length.
+std::string shortLine(const std::string& line) { return line.size() <= 160 ? line : line.substr(0, 160) + "..."; }
+
+}  // namespace
 
 Script::Script() : m(std::make_unique<Impl>()) {
     m->listener = addLogListener([impl = m.get()](LogLevel, std::string_view text) {
@@ -309,14 +508,12 @@ Script::Script() : m(std::make_unique<Impl>()) {
 Script::~Script() { removeLogListener(m->listener); }
 
 bool Script::load(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) {
-        logError("script ", path, ": cannot open the file");
+    std::string text, err;
+    if (!readWholeFile(path, kMaxFileBytes, text, err)) {
+        logError("script ", path, ": ", err);
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return loadText(ss.str(), path);
+    return loadText(text, path);
 }
 
 bool Script::loadText(const std::string& text, const std::string& label) {
@@ -329,10 +526,10 @@ bool Script::loadText(const std::string& text, const std::string& label) {
     bool ok = true;
     while (std::getline(in, line)) {
         ++n;
-        std::vector<std::string> w;
+        Words w;
         std::string err;
         auto bad = [&](const std::string& e) {
-            logError("script ", label, ":", n, ": ", e, " (in \"", line, "\")");
+            logError("script ", label, ":", n, ": ", e, " (in \"", shortLine(line), "\")");
             ok = false;
         };
         if (!tokenize(line, w, err)) {
@@ -340,32 +537,49 @@ bool Script::loadText(const std::string& text, const std::string& label) {
             continue;
         }
         if (w.empty()) continue;
+        // The clock words: "at T" fixes the time of the command after it, "wait S" moves it on.
         double v = 0;
-        if (w[0] == "at") {
-            if (w.size() < 3 || !toNumber(w[1], v) || v < 0) {
-                bad("expected: at SECONDS COMMAND");
+        if (w[0] == "at" || w[0] == "wait") {
+            const bool at = w[0] == "at";
+            if ((at && w.size() < 3) || (!at && w.size() != 2) || !toNumber(w[1], v) || v < 0) {
+                bad(at ? "expected: at SECONDS COMMAND" : "expected: wait SECONDS");
                 continue;
             }
-            if (v < cursor) {
+            if (at && v < cursor) {
                 bad(cat("time ", v, " lies before the previous command (", cursor, ")"));
                 continue;
             }
-            cursor = v;
-            w.erase(w.begin(), w.begin() + 2);
-        } else if (w[0] == "wait") {
-            if (w.size() != 2 || !toNumber(w[1], v) || v < 0) {
-                bad("expected: wait SECONDS");
+            const double t = at ? v : cursor + v;
+            if (t > kMaxSeconds) {
+                bad(cat("time ", t, " lies past the longest script (", kMaxSeconds, " s)"));
                 continue;
             }
-            cursor += v;
-            continue;
+            cursor = t;
+            if (!at) continue;
+            w.erase(w.begin(), w.begin() + 2);
         }
-        Cmd c{n, cursor, w, line};
-        if (!m->check(c, err)) {
+        const Row* row = findRow(w, err);
+        if (!row) {
             bad(err);
             continue;
         }
-        if (w[0] == "drag") cursor += std::max(0.0, Impl::d(w[8]));
+        if (int(w.size()) < row->minWords || int(w.size()) > row->maxWords) {
+            bad(std::string("expected: ") + row->usage);
+            continue;
+        }
+        Cmd c{n, cursor, line, row, {}};
+        Reader r{w, err};
+        if (!row->parse(r, c.args)) {
+            bad(err + " (" + row->usage + ")");
+            continue;
+        }
+        if (auto* d = std::get_if<DragArgs>(&c.args)) {
+            if (cursor + d->seconds > kMaxSeconds) {
+                bad(cat("the drag ends past the longest script (", kMaxSeconds, " s)"));
+                continue;
+            }
+            cursor += d->seconds;
+        }
         m->cmds.push_back(std::move(c));
     }
     return ok;
@@ -390,7 +604,7 @@ void Script::beforeFrame(World& world, double clock) {
     // A little slack for the rounding of summed frame times: "at 1.0" runs on frame 60.
     while (!m->quit && !m->drag.active && m->next < m->cmds.size() && m->cmds[m->next].due <= clock + 1e-6) {
         const Cmd& c = m->cmds[m->next++];
-        m->run(world, c, clock);
+        c.row->run(*m, world, c, clock);
     }
 }
 

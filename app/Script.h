@@ -30,9 +30,14 @@
 //   log "TEXT"                        writes TEXT to the log
 //   quit                              ends the run here
 //
+// Numbers are read when the file loads and refused there when they make no sense:
+// finger ids 0..31, screen positions within +-1e6 pixels, world positions within
+// +-1e7, and no command due later than 1e6 s. Files over 1 MiB are refused.
+//
 // A failed check logs "script FILE:LINE: ..." with what was expected and what was
 // seen; the run goes on and the launcher exits with status 1 at the end. A line that
 // cannot be read stops the run before it starts (status 2).
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +50,8 @@ namespace rl::app {
 
 class Script {
 public:
+    static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
     Script();
     ~Script();
     /// Reads the file; false with one error line per bad line.
