@@ -52,9 +52,13 @@ bool Engine::start() {
     cfg.contentRoot = content;
     setEngineConfig(cfg);
 
-    // The log file lives beside the store; lines before this point went to stderr only.
+    // The log file lives beside the store and opens first, so what the store says at
+    // opening (a damaged or locked file) reaches it too.
+    if (std::string folder = prefs::resolveFolder(cfg.dataDir); !folder.empty()) {
+        fs::create_directories(folder, ec);
+        if (fs::is_directory(folder, ec)) setLogFile((fs::path(folder) / "ridgeline.log").string());
+    }
     prefs::open(cfg.dataDir);
-    if (!prefs::folder().empty()) setLogFile((fs::path(prefs::folder()) / "ridgeline.log").string());
     logInfo("ridgeline starting", cfg.headless ? " (headless)" : "", ", preferences in ",
             prefs::folder().empty() ? std::string("memory") : prefs::folder());
 
@@ -79,11 +83,18 @@ bool Engine::start() {
         demo::registerOverlayClasses();
     }
     SceneManager* scenes = m_world->system<SceneManager>();
+    RenderSystem* rs = m_world->system<RenderSystem>();
+    if (!cfg.headless && (!rs || rs->headless())) {
+        logError(
+            "no window could be opened (no usable video driver); run with --headless, or set "
+            "SDL_VIDEODRIVER=offscreen or use xvfb-run");
+        return false;
+    }
 
     bool ok = m_opt.scene.empty() ? scenes->loadSceneNow(0) : scenes->loadSceneNow(m_opt.scene);
     if (!ok) {
         logError("the start scene ", m_opt.scene.empty() ? std::string("(build index 0)") : "\"" + m_opt.scene + "\"",
-                 " could not be loaded; running an empty world");
+                 " could not be loaded; stopping");
         m_startSceneFailed = true;
     }
     return true;
@@ -91,6 +102,7 @@ bool Engine::start() {
 
 int Engine::run() {
     using Clock = std::chrono::steady_clock;
+    if (m_startSceneFailed) return 3;
     World& w = *m_world;
     const float fixed = 1.0f / 60;
     auto last = Clock::now();
@@ -133,7 +145,12 @@ int Engine::run() {
         logError("script ", m_opt.script, ": ", m_script->failures(), " check(s) failed");
         return 1;
     }
-    if (m_startSceneFailed) return 3;
+    // Progress that could not reach the disk (disk full all along) is a failed run.
+    if (!prefs::flush()) {
+        logError("preference store: ", prefs::unsavedWrites(), " write(s) to ", prefs::unsavedKeys(),
+                 " key(s) could not be saved; exiting with status 4");
+        return 4;
+    }
     return 0;
 }
 

@@ -21,7 +21,9 @@ public:
     /// False when start-up cannot go on (a script that cannot be read).
     bool start();
     /// Runs frames until --frames, a quit request or the end of the script.
-    /// Exit status: 0, 1 when a script check failed, 3 when the start scene was refused.
+    /// Exit status: 0, 1 when a script check failed, 3 when the start scene was refused (at
+    /// once), 4 when progress could not be saved. start() false (status 2): a bad script or
+    /// no window for a windowed run.
     int run();
     World& world() { return *m_world; }
 

@@ -1,8 +1,5 @@
 #include "app/Options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace rl::app {
@@ -23,13 +20,15 @@ const char* usage() {
 }
 
 namespace {
+// Digits only: no sign, no spaces, at most 18 of them (so the value always fits).
 bool toLong(std::string_view s, long long& out) {
-    if (s.empty()) return false;
-    std::string tmp(s);
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(tmp.c_str(), &end, 10);
-    return errno == 0 && end && *end == 0;
+    if (s.empty() || s.size() > 18) return false;
+    out = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
 }
 }  // namespace
 
@@ -42,6 +41,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
                 return false;
             }
             v = argv[++i];
+            if (v.empty()) {
+                err = std::string(a) + " needs a value, got \"\"";
+                return false;
+            }
             return true;
         };
         std::string_view v;

@@ -95,10 +95,54 @@ TEST(Launcher, RefusesBadCommandLinesAndScriptsBeforeRunning) {
         {{"--headless", "--script", data("bad.script")}, 2, "bad.script:2: unknown check \"colour\""},
         {{"--headless", "--script", "/nonexistent/x.script"}, 2, "cannot open"},
         {{"--headless", "--frames", "3", "--scene", "NoSuchScene"}, 3, "could not be loaded"},
+        // Malformed numbers and empty values, as any other malformed option.
+        {{"--headless", "--frames", " 5"}, 2, "--frames takes a whole number"},
+        {{"--headless", "--frames", "+5"}, 2, "--frames takes a whole number"},
+        {{"--headless", "--seed", "99999999999999999999999"}, 2, "--seed takes a whole number"},
+        {{"--headless", "--data-dir", ""}, 2, "--data-dir needs a value"},
+        // Files that are no script: a folder, an endless device.
+        {{"--headless", "--script", std::string(RL_SOURCE_DIR) + "/tests/app/data"}, 2, "is a folder"},
+        {{"--headless", "--script", "/dev/zero"}, 2, "is larger than 1048576 bytes"},
+        // Numbers a script may not hold, each refused with its file and line.
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:1: finger id -4096 lies outside 0..31"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:2: screen position 99999999999"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:3: screen position 1e300"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:4: time 1e+308 lies past"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:6: finger id 0.5 is not a whole"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:7: the number 1e39 is too large"},
+        {{"--headless", "--script", data("numbers.script")}, 2, "numbers.script:8: z \"nan\" is not a number"},
+        // A start scene that cannot load ends the run at once, without a frame count.
+        {{"--headless", "--scene", "NoSuchScene"}, 3, "could not be loaded; stopping"},
     };
     for (const Case& c : cases) {
         LaunchResult r = launch(c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.mention), std::string::npos) << "missing: " << c.mention << "\n" << r.output;
     }
+}
+
+TEST(Launcher, AWindowedRunWithoutAVideoDriverStopsAtOnce) {
+    const char* saved = getenv("SDL_VIDEODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LaunchResult r = launch({"--scene", data("ScriptProbe.json")});
+    if (saved)
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("no window could be opened"), std::string::npos) << r.output;
+}
+
+TEST(Launcher, WhatTheStoreSaysAtOpeningReachesTheLogFile) {
+    char tmpl[] = "/tmp/rl_logfirst_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "prefs.sqlite") << "not a preference store";
+    LaunchResult r = launch({"--headless", "--frames", "1", "--scene", data("ScriptProbe.json")}, dir.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::stringstream log;
+    log << std::ifstream(dir / "ridgeline.log").rdbuf();
+    EXPECT_NE(log.str().find("is damaged"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("moved it to"), std::string::npos) << log.str();
+    fs::remove_all(dir);
 }

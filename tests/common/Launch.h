@@ -21,14 +21,15 @@ struct LaunchResult {
     std::string output;
 };
 
-inline LaunchResult launch(std::vector<std::string> args) {
+/// `dataDir` empty: a fresh store of its own, removed afterwards; else that folder (kept).
+inline LaunchResult launch(std::vector<std::string> args, const std::string& dataDir = {}) {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/rl_launch_XXXXXX";
     const fs::path dir = mkdtemp(tmpl);
     const std::string out = (dir / "out.txt").string();
     args.insert(args.begin(), RIDGELINE_BIN);
     args.push_back("--data-dir");
-    args.push_back((dir / "data").string());
+    args.push_back(dataDir.empty() ? (dir / "data").string() : dataDir);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
