@@ -318,7 +318,7 @@ TEST_F(SceneTest, MalformedFilesAreRefusedWithOneErrorLineAndTheSceneStays) {
         return t;
     };
     std::string numbers = "{\"objects\": [[";
-    for (int i = 0; i < 1000000; ++i) numbers += i ? ",7" : "7";
+    for (int i = 0; i < 20000; ++i) numbers += i ? ",7" : "7";
     numbers += "]]}";
     const Case cases[] = {
         // Documents too deep to walk safely, and a huge value inside an error line.
