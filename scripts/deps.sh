@@ -9,6 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libstb-dev fonts-dejavu-core
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  clang libclang-rt-14-dev
   xdg-utils libgl1-mesa-dri libegl1 libegl-mesa0 libegl-dev libgl-dev xvfb xauth
 )
 
