@@ -119,3 +119,29 @@ TEST_F(CrashInjection, GunStringMigrationKeepsMarkerAndPaddedStringTogether) {
     for (auto& r : rows) EXPECT_TRUE(r.seen == "old" || r.seen == "new") << matrix("gun-string migration", rows);
     EXPECT_EQ(rows.back().seen, "new");
 }
+
+// The harness itself: the same two writes as separate transactions (as mission
+// completion wrote them before) must show a kill point that splits them.
+TEST_F(CrashInjection, TwoSeparateTransactionsAreSeenSplit) {
+    auto rows = killAtEveryWrite(
+        dir,
+        [] {
+            Upgradepage::Initializedata();
+            prefs::setInt(Upgradepage::Totalcash, 300);
+        },
+        [] {
+            prefs::setInt(Upgradepage::Totalmissionsunlocked, 2);
+            prefs::setInt(Upgradepage::Totalcash, 800);
+        },
+        [] {
+            const int missions = prefs::getInt(Upgradepage::Totalmissionsunlocked);
+            const int cash = prefs::getInt(Upgradepage::Totalcash);
+            if (missions == 1 && cash == 300) return std::string("old");
+            if (missions == 2 && cash == 800) return std::string("new");
+            return std::string("PART");
+        });
+    std::printf("%s\n", matrix("two transactions", rows).c_str());
+    int split = 0;
+    for (auto& r : rows) split += r.seen == "PART";
+    EXPECT_GT(split, 0) << matrix("two transactions", rows);
+}
