@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/ScriptUi.h"
+#include "mission/UIcontrol.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/File.h"
 #include "platform/core/Log.h"
@@ -152,9 +153,16 @@ struct PositionArgs {
     Vec3 at;
     double tolerance;
 };
+struct AimArgs {
+    std::string name;  // an object, maybe followed by a path below it: "Soldier/Hips/Chest"
+    float height;      // units above its origin
+};
+struct MissionArgs {
+    int mission;
+};
 struct NoArgs {};
 using Args = std::variant<NoArgs, TouchArgs, DragArgs, KeyArgs, NameArgs, CallArgs, ReachArgs, FlagArgs, TextArgs,
-                          FillArgs, PositionArgs>;
+                          FillArgs, PositionArgs, AimArgs, MissionArgs>;
 
 struct Row;
 struct Cmd {
@@ -335,6 +343,20 @@ bool parsePosition(Reader& r, Args& out) {
     return true;
 }
 
+bool parseAim(Reader& r, Args& out) {
+    AimArgs a{r.w[1], 0};
+    if (r.w.size() == 3 && !r.number(2, -100, 100, a.height, "height")) return false;
+    out = a;
+    return true;
+}
+
+bool parseMission(Reader& r, Args& out) {
+    double d;
+    if (!r.number(1, 1, 1000, d, "mission")) return false;
+    out = MissionArgs{int(d)};
+    return true;
+}
+
 bool parseNothing(Reader&, Args& out) {
     out = NoArgs{};
     return true;
@@ -404,6 +426,49 @@ void runScreenshot(Impl& s, World&, const Cmd& c, double) {
 void runLog(Impl&, World&, const Cmd& c, double) { logInfo(as<NameArgs>(c).name); }
 
 void runQuit(Impl& s, World&, const Cmd&, double) { s.quit = true; }
+
+// Test-only: turns the main camera's look controller (the component with
+// "rotationX" yaw and "rotationY" pitch fields) toward the object; the shot that
+// follows is the game's own.
+void runAim(Impl& s, World& world, const Cmd& c, double) {
+    const AimArgs& a = as<AimArgs>(c);
+    const std::size_t slash = a.name.find('/');
+    GameObject* o = s.object(world, c, a.name.substr(0, slash));
+    if (!o) return;
+    if (slash != std::string::npos) {
+        Transform* t = o->transform().find(a.name.substr(slash + 1));
+        if (!t) return s.fail(c, "no \"" + a.name.substr(slash + 1) + "\" below \"" + a.name.substr(0, slash) + "\"");
+        o = t->gameObject();
+    }
+    GameObject* cam = world.findWithTag("MainCamera");
+    if (!cam) return s.fail(c, "no object tagged MainCamera");
+    Vec3 to = o->transform().position() + Vec3{0, a.height, 0} - cam->transform().position();
+    if (Transform* p = cam->transform().parent()) to = p->inverseTransformDirection(to);
+    const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+    const float yaw = std::atan2(to.x, to.z) * 57.29578f, pitch = std::atan2(to.y, flat) * 57.29578f;
+    struct NoRefs : FieldResolver {
+        GameObject* resolveObject(const Value&, std::string& e) override { return e = "no references", nullptr; }
+        Component* resolveComponent(const Value&, const ClassInfo*, std::string& e) override {
+            return e = "no references", nullptr;
+        }
+    } resolver;
+    for (auto& comp : cam->components()) {
+        const ClassInfo* ci = comp->classInfo();
+        const FieldInfo* fx = ci ? ci->findField("rotationX") : nullptr;
+        const FieldInfo* fy = ci ? ci->findField("rotationY") : nullptr;
+        if (!fx || !fy || !fx->set || !fy->set) continue;
+        std::string err;
+        fx->set(*fx, comp.get(), Value(yaw), resolver, err);
+        fy->set(*fy, comp.get(), Value(pitch), resolver, err);
+        // The view turns at once (the controller would ease toward it).
+        cam->transform().setLocalEulerAngles({-pitch, yaw, 0});
+        return;
+    }
+    s.fail(c, "the main camera has no look controller with rotationX and rotationY");
+}
+
+// Test-only: the mission the next mission scene opens.
+void runMission(Impl&, World&, const Cmd& c, double) { UIcontrol::Levelselected = as<MissionArgs>(c).mission; }
 
 void runExpectActive(Impl& s, World& world, const Cmd& c, double) {
     const FlagArgs& a = as<FlagArgs>(c);
@@ -478,6 +543,8 @@ const Row kRows[] = {
     {"screenshot", 2, 2, "screenshot FILE", parseName, runScreenshot},
     {"log", 2, 2, "log \"TEXT\"", parseName, runLog},
     {"quit", 1, 1, "quit", parseNothing, runQuit},
+    {"aim", 2, 3, "aim NAME [HEIGHT]", parseAim, runAim},
+    {"mission", 2, 2, "mission N", parseMission, runMission},
 };
 
 const Row* findRow(const Words& w, std::string& err) {

@@ -17,6 +17,9 @@
 //   call NAME METHOD [ARG]            sends METHOD (by name) to the object NAME; ARG is a number,
 //                                     true/false or a string
 //   load SCENE                        loads a scene by name at the end of the frame
+//   mission N                         the mission the next mission scene opens (test runs choose one)
+//   aim NAME [HEIGHT]                 turns the view toward the object (HEIGHT units above its origin);
+//                                     test-only, the shot is the game's own
 //   reachability on|off|device        pins what the device reports about the internet
 //                                     (device = ask the machine again)
 //   expect active NAME true|false     the object is (not) active in the hierarchy

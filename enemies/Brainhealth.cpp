@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/playercontroller.h"
 
 void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
     b.field("health", &Brainhealth::health);
@@ -14,6 +15,7 @@ void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
     b.field("Bodyremovaldelay", &Brainhealth::Bodyremovaldelay);
     b.method<&Brainhealth::Sethealth>("Sethealth");
     b.method<&Brainhealth::Applydamage>("Applydamage");
+    b.method<&Brainhealth::Areadamage>("Areadamage");
     b.method<&Brainhealth::Completedeath>("Completedeath");
 }
 
@@ -28,7 +30,17 @@ void callOn(rl::GameObject* o, std::string_view method) {
 rl::GameObject* soldierRoot(rl::Component* c) { return c->gameObject(); }
 }  // namespace
 
+void Brainhealth::Areadamage(float damage) {
+    // At most one area hit a frame: one blast reaches a soldier through several hit boxes.
+    const std::uint64_t frame = rl::Time::frameCount();
+    if (frame == m_areaFrame) return;
+    m_areaFrame = frame;
+    Damage(damage, false);
+}
+
 void Brainhealth::Damage(float damage, bool isShot) {
+    // A dead soldier's body takes no more damage: its death counted once.
+    if (health <= 0) return;
     float left = damage;
     if (shields > 0) {
         float absorbed = std::min(shields, left);
@@ -36,7 +48,10 @@ void Brainhealth::Damage(float damage, bool isShot) {
         left -= absorbed;
     }
     health -= left;
-    if (health > 0) return;
+    if (health > 0) {
+        soldierRoot(this)->sendMessage("Brainhit");
+        return;
+    }
     if (!Countskill) {
         Completedeath();
         return;
@@ -48,8 +63,15 @@ void Brainhealth::Damage(float damage, bool isShot) {
         callOn(root, "Disableallcomponents");
         if (Braincore* core = root->getComponentInChildren<Braincore>(true)) core->Enableparts(false);
         UIcontrol::Enablezoom = false;
-        if (rl::Component* body = playerlink::find(world()))
-            rl::registry::call(body, rl::intern("Enablefinalbulletnow"), rl::Arg::none());
+        playercontroller* body = playercontroller::Obj.get();
+        if (body && body->Finalset) {
+            body->Enablefinalbulletnow();
+            return;
+        }
+        // No final-bullet camera in this scene: the death completes now and the
+        // mission is won when that camera would have ended, 3 s later.
+        Completedeath();
+        if (UIcontrol* u = UIcontrol::Obj.get()) u->invoke("ShowLevelComplete", kNoFinalBulletDelay);
         return;
     }
     Completedeath();
@@ -69,6 +91,8 @@ void Brainhealth::ownDeath() {
 }
 
 void Brainhealth::Completedeath() {
+    // The final-bullet camera and a later blast may both ask; the body dies once.
+    if (m_deaths > 0) return;
     ++m_deaths;
     ownDeath();
     if (Countskill) {

@@ -9,6 +9,7 @@
 // Completedeath() when its bullet arrives. Any other death completes at once.
 // It sits on the soldier's root object: freezing, the ragdoll and the map icon
 // are sent to that object.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Registry.h"
@@ -24,6 +25,9 @@ public:
     bool Countskill = true;
     /// Seconds of game time after death before the body is removed; below 0 keeps it.
     float Bodyremovaldelay = 12;
+    /// Seconds from the last kill to the mission-complete page when the scene has
+    /// no final-bullet camera.
+    static constexpr float kNoFinalBulletDelay = 3;
 
     /// Set at spawn from the mission's soldier health.
     void Sethealth(float h);
@@ -31,7 +35,15 @@ public:
     void Damage(float damage, bool isShot);
     /// Plain damage by message (explosions): not a shot.
     void Applydamage(float damage) { Damage(damage, false); }
-    /// The death completion (also called by the final-bullet camera).
+    /// Back to life with `h` hit points (practice dummies standing up).
+    void Revive(float h) {
+        health = h;
+        m_deaths = 0;
+        setEnabled(true);
+    }
+    /// Area damage (a blast): at most one a frame; a death by it counts like any other.
+    void Areadamage(float damage);
+    /// The death completion (also called by the final-bullet camera); runs once.
     void Completedeath();
 
     bool Isdead() const { return health <= 0; }
@@ -40,4 +52,5 @@ public:
 private:
     void ownDeath();
     int m_deaths = 0;
+    std::uint64_t m_areaFrame = ~std::uint64_t(0);
 };

@@ -11,6 +11,13 @@ inline constexpr int kEnemyLayer = 10;
 /// layer: the ray firer tests the layer before the tag, so a hit box on layer 10
 /// would only ever hear "CheckHealth" and never take hit-box damage.
 inline constexpr int kHitBoxLayer = 12;
+/// The player body's hit capsule: what enemy shots hit. The body's own mover
+/// and the player's own bullets ignore it.
+inline constexpr int kPlayerHitLayer = 13;
+/// Map icons, drawn by the mini-map camera only.
+inline constexpr int kMinimapLayer = 11;
+/// Level geometry (terrain, buildings, cover): what the navigation mesh is baked from.
+inline constexpr int kDefaultLayer = 0;
 
 inline constexpr std::string_view kHead = "Head";
 inline constexpr std::string_view kHelicopter = "Helicopter";

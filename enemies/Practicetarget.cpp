@@ -40,8 +40,7 @@ void Practicetarget::Standup() {
     m_down = false;
     transform().setLocalRotation(m_upright);
     if (Brainhealth* h = gameObject()->getComponentInChildren<Brainhealth>(true)) {
-        h->health = Dummyhealth;
-        h->setEnabled(true);
+        h->Revive(Dummyhealth);
         if (Braincore* core = gameObject()->getComponentInChildren<Braincore>(true)) core->Enableparts(true);
     }
 }

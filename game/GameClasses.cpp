@@ -3,6 +3,7 @@
 #include "enemies/Braincore.h"
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
+#include "enemies/EnemyClasses.h"
 #include "enemies/Poolmanager.h"
 #include "enemies/Practicetarget.h"
 #include "game/Damagezone.h"
@@ -66,6 +67,7 @@ void registerClasses() {
     rl::registerClass<Brainhitbox>();
     rl::registerClass<Braincore>();
     rl::registerClass<Practicetarget>();
+    registerEnemyClasses();
     rl::registerClass<raycastfire>();
     rl::registerClass<genericShooter>();
     rl::registerClass<weaponSway>();

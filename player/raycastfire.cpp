@@ -3,6 +3,7 @@
 #include "enemies/Brainhitbox.h"
 #include "enemies/Hitvocabulary.h"
 #include "enemies/Poolmanager.h"
+#include "enemies/brain/Brainsight.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -70,6 +71,8 @@ void raycastfire::update() {
 void raycastfire::fire() {
     for (int i = 0; i < projectilecount; ++i) firebullet();
     IsShooting = true;
+    // Soldiers within earshot hear the rifle.
+    Brainsight::Makenoise(transform().position(), kShotNoiseRadius);
     timeval = rl::Time::time();
     Maxtimeval = timeval + kShootingSeconds;
 }
@@ -89,7 +92,7 @@ void raycastfire::firebullet() {
     (void)rl::random::range(-inaccuracy, inaccuracy);
     ++m_rays;
     rl::RaycastHit h;
-    if (!rl::Physics::raycast(t.position(), t.forward(), h, kRange, rl::kDefaultRaycastLayers)) return;
+    if (!rl::Physics::raycast(t.position(), t.forward(), h, kRange, kRayLayers)) return;
     hit = h;
     handleHit(h);
 }

@@ -27,6 +27,10 @@ public:
 
     /// Reach of the bullet ray, units.
     static constexpr float kRange = 1000;
+    /// Units within which soldiers hear a shot of the player's rifle.
+    static constexpr float kShotNoiseRadius = 110;
+    /// Everything the engine casts against except the player's own hit capsule (layer 13).
+    static constexpr std::uint32_t kRayLayers = rl::kDefaultRaycastLayers & ~(1u << 13);
     /// Seconds of game time the shooting flag stays up after a shot.
     static constexpr float kShootingSeconds = 1.5f;
     /// Copies in each of the firer's effect pools (holes, dust, blood).

@@ -56,14 +56,17 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
         int killedBefore, target;
         bool shot;
         bool finalBullet;
+        bool camera = true;  // the scene has a final-bullet camera
     } cases[] = {
         {"an ordinary kill", 0, 3, true, false},
         {"the last kill by a shot", 2, 3, true, true},
         {"the last kill by an explosion", 2, 3, false, false},
+        {"the last kill by a shot with no final-bullet camera", 2, 3, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Range r;
+        if (c.camera) r.body->Finalset = r.world.createObject("Finalset");
         UIcontrol::Noofenemieskilled = c.killedBefore;
         UIcontrol::Leveltarget = c.target;
         UIcontrol::Enablezoom = true;
@@ -74,7 +77,7 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
             d.head->Applydamage(50);
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.killedBefore + 1);
         EXPECT_EQ(r.body->Finalbulletnow, c.finalBullet);
-        EXPECT_EQ(UIcontrol::Enablezoom, !c.finalBullet);
+        EXPECT_EQ(UIcontrol::Enablezoom, !(c.shot && c.killedBefore + 1 == c.target));
         EXPECT_EQ(d.health->deathsCompleted(), c.finalBullet ? 0 : 1);
         EXPECT_FALSE(d.core->enabled()) << "dead or frozen, the brain stands still";
         if (c.finalBullet) {

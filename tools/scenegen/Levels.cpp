@@ -109,6 +109,8 @@ void watchtower(sg::Node& parent, const std::string& name, float x, float y, flo
 
 void cover(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng) {
     sg::Node& c = parent.child(name).pos(x, y, z).rot(0, yaw, 0);
+    // Where a soldier crouches: behind the cover, on the side away from the player's start.
+    c.child("Coverpoint").pos(0, 0, 1.1f).add("Coverpoint");
     switch (rng.range(0, 4)) {
         case 0:  // sandbag wall
             for (int row = 0; row < 3; ++row)

@@ -97,6 +97,13 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("slopeLimit", 50)
         .set("skinWidth", 0.05f);
 
+    // What enemy shots hit: a capsule that stays in the physics world (the mover
+    // above is in it only while it moves). Its own layer keeps the mover and the
+    // player's own bullets from meeting it.
+    sg::Node& hitBody = p.child("Hitbody", "player/hitbody").tag("Player").layer(13);
+    hitBody.add("CapsuleCollider").set("radius", 0.4f).set("height", 1.8f).set("center", sg::vec(0, 0.9f, 0));
+    hitBody.add("Playerhitbody");
+
     sg::Node& look = p.child("Lookobj", "player/lookobj").pos(0, 1.45f, 0);
     sg::Node& steps = p.child("Footsteps", "player/footsteps");
     steps.add("AudioSource").set("playOnAwake", false).set("volume", 0.55f);

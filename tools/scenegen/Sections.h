@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "SceneBuilder.h"
 
 namespace tables {
@@ -17,3 +19,5 @@ void buildPlayer(sg::Scene& s, const tables::Tables& t);  // Player.cpp: body, c
 void buildWeapons(sg::Scene& s,
                   const tables::Tables& t);  // Weapons.cpp: gun models and shooters, ray firer, effect pool
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
+void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
+void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller

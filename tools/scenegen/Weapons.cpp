@@ -131,11 +131,11 @@ sg::Node& effect(sg::Node& pool, const std::string& name, const char* preset, fl
     return n;
 }
 
-/// An enemy bullet template: a small tracer that switches itself off.
+/// An enemy bullet template: a small tracer that flies, hits and switches itself off.
 sg::Node& bullet(sg::Node& pool, const std::string& name, const char* color) {
     sg::Node& n = pool.child(name).active(false);
-    n.add("MeshRenderer").set("mesh", boxMesh(0.02f, 0.02f, 0.5f, color)).set("castShadows", false);
-    n.add("DestroyAfter").set("destroyAfter", 1.5f);
+    n.add("MeshRenderer").set("mesh", boxMesh(0.03f, 0.03f, 0.9f, color)).set("castShadows", false);
+    n.add("Enemybullet").set("Speed", 170).set("Lifetime", 2.0f);
     return n;
 }
 
@@ -152,14 +152,21 @@ void effectPool(sg::Scene& s) {
     effect(pool, "Hiteffect", "DustPuff", 0.6f, 1.2f);
     effect(pool, "Metaleffect", "Sparks", 0.7f, 0.8f);
     for (const char* g : {"Granade1", "Grande2"}) {
-        sg::Node& n = pool.child(g).active(false);
-        n.add("MeshRenderer").set("mesh", "shape:sphere/0.07/#3d4a30");
-        n.add("SphereCollider").set("radius", 0.07f);
-        n.add("Rigidbody").set("mass", 0.4f);
-        n.add("DestroyAfter").set("destroyAfter", 4);
+        sg::Node& n = pool.child(g).active(false).layer(12);
+        n.add("MeshRenderer").set("mesh", std::string("shape:sphere/0.08/") + (g[1] == 'r' ? "#3d4a30" : "#4a3d30"));
+        n.add("SphereCollider").set("radius", 0.08f);
+        n.add("Rigidbody").set("mass", 0.4f).set("isKinematic", true);
+        n.add("Enemygrenade");
     }
     for (const char* e : {"Expolosion1", "Expolosion2"}) {
-        effect(pool, e, "Explosion", 1.0f, 2.5f);
+        sg::Node& n = effect(pool, e, "Explosion", 1.6f, 2.5f);
+        n.add("Checkexplosion");
+        n.add("AudioSource")
+            .set("clip", "sounds/explosion.wav")
+            .set("playOnAwake", true)
+            .set("spatialBlend", 1.0f)
+            .set("minDistance", 10)
+            .set("maxDistance", 400);
     }
     const std::string p = ids::kPool + "/";
     pool.add("Poolmanager")

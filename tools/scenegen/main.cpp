@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
         buildLevelPreview(p, t, n);
         if (!p.write((out / ("Preview" + std::to_string(n) + ".json")).string())) return 1;
     }
+    writeSoldierContent(argv[1]);
     sg::Scene s;
     buildEnvironment(s);
     buildLevels(s, t);
+    buildSoldiers(s, t);
     buildMissionController(s, t);
     buildHud(s);
     buildPages(s);

@@ -161,6 +161,9 @@ const std::vector<Field<Mission>>& missionFields() {
         whole("watchtowers", &Mission::watchtowers, 0, 10),
         number("sunPitch", &Mission::sunPitch, 5, 90),
         number("sunYaw", &Mission::sunYaw, 0, 360),
+        whole("soldiers", &Mission::soldiers, 0, 60),
+        whole("chargers", &Mission::chargers, 0, 60),
+        whole("squadSize", &Mission::squadSize, 0, 10),
     };
     return f;
 }
@@ -316,6 +319,10 @@ bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors)
             if (!t.empty() && !out.theme(t))
                 missions("missions[" + std::to_string(i) + "]",
                          ", field \"theme\": no theme \"" + t + "\" in themes.json");
+            if (out.missions[i].chargers > out.missions[i].soldiers)
+                missions("missions[" + std::to_string(i) + "]",
+                         ", field \"chargers\": " + std::to_string(out.missions[i].chargers) + " is more than its " +
+                             std::to_string(out.missions[i].soldiers) + " soldiers");
         }
     }
 

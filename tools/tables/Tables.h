@@ -47,6 +47,9 @@ struct Mission {
     int buildings = 0;         ///< buildings wanted (fewer where there is no room)
     int watchtowers = 0;
     float sunPitch = 0, sunYaw = 0;  ///< degrees
+    int soldiers = 0;                ///< spawned soldiers, each counted into the kill target
+    int chargers = 0;                ///< of them, charging soldiers (the rest seek cover)
+    int squadSize = 0;               ///< soldiers per squad under a leader; 0 or 1: no squads
 };
 
 /// How a rifle looks: its colours and the lengths of its barrel and scope.

@@ -1,0 +1,10 @@
+#include "enemies/CheckAIplayeralert.h"
+
+#include "enemies/Hitvocabulary.h"
+#include "platform/physics/Collider.h"
+
+void CheckAIplayeralert::onTriggerEnter(rl::Collider& other) {
+    rl::GameObject* o = other.gameObject();
+    if (o->layer() != hitvocab::kEnemyLayer) return;
+    o->transform().root()->gameObject()->sendMessageUpwards("Alertplayernow");
+}

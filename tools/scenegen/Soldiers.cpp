@@ -1,0 +1,385 @@
+// Soldiers: the five soldier prefabs (resources/AIplayer1..5.json) with their
+// animator controller (anim/soldier.controller.json), and in every level set the
+// spawners by the mission's enemy count and mix, the patrol points, the
+// navigation-mesh bake and the enemy group.
+//
+// A soldier is an articulated humanoid standing on its feet at its origin, +Z
+// forward: hips, chest with webbing, neck-and-head with a helmet, two arms, two
+// legs, a rifle held across the chest with grip points for the hands. Every body
+// part that carries weight is a hit box (tag "HitBox", its own layer) with a
+// kinematic rigid body and a joint to its parent, which becomes the ragdoll.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Ids.h"
+#include "Sections.h"
+#include "enemies/Hitvocabulary.h"
+#include "tables/Tables.h"
+
+namespace {
+
+struct Kind {
+    const char* uniform;
+    const char* trousers;
+    const char* helmet;
+    const char* webbing;
+    const char* skin;
+    int bullettype;  // AIproperties: 0 rifle, 1 smg, 2 sniper, 3 shotgun
+    int grenade;
+    float firerate, volleyPause, accuracy, falloff, inaccuracy;
+    int volley, magazine, pellets;
+};
+
+// 1 rifleman (olive), 2 machine gunner (desert), 3 smg trooper (urban grey),
+// 4 shotgunner (woodland), 5 marksman (black).
+const Kind kKinds[5] = {
+    {"#5b6b3a", "#4d5a33", "#3f4a2a", "#3a3020", "#c8a27c", 0, 0, 11, 0.3f, 0.6f, 220, 1.0f, 10, 30, 1},
+    {"#b59a68", "#9c8458", "#7d6a48", "#5e4a30", "#b98d66", 0, 0, 13, 0.8f, 0.5f, 220, 1.4f, 12, 60, 1},
+    {"#6f7780", "#5a6068", "#474d55", "#2e3236", "#d2ad88", 1, 1, 15, 0.5f, 0.45f, 150, 1.6f, 10, 32, 1},
+    {"#3d5a36", "#34462c", "#2c3a26", "#4a3a26", "#a47a58", 3, 1, 1.4f, 0.4f, 0.55f, 90, 2.5f, 1, 8, 6},
+    {"#2a2c2e", "#232425", "#1b1c1d", "#3a3226", "#c09070", 2, 0, 0.8f, 0.5f, 0.9f, 400, 0.3f, 1, 5, 1},
+};
+
+std::string f2(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    std::string s(b);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+std::string boxShape(float x, float y, float z, const std::string& c) {
+    return "shape:box/" + f2(x) + "," + f2(y) + "," + f2(z) + "/" + c;
+}
+
+/// A drawn part: a child holding the renderer at an offset from its bone.
+void part(sg::Node& bone, const std::string& name, const std::string& shape, float x, float y, float z,
+          sg::json scale = nullptr) {
+    sg::Node& n = bone.child(name).pos(x, y, z);
+    if (!scale.is_null()) n.scale(scale[0].get<float>(), scale[1].get<float>(), scale[2].get<float>());
+    n.add("MeshRenderer").set("mesh", shape);
+}
+
+/// A weight-bearing bone: hit box, kinematic body and (below the hips) a joint to its parent.
+sg::Node& bone(sg::Node& parent, const std::string& name, float x, float y, float z, float mass, sg::json boxCenter,
+               sg::json boxSize, float multiplier, const std::string& healthId, const std::string& parentBody) {
+    sg::Node& b = parent.child(name).pos(x, y, z);
+    b.layer(hitvocab::kHitBoxLayer).tag(std::string(hitvocab::kHitBox));
+    b.add("BoxCollider").set("center", boxCenter).set("size", boxSize);
+    b.add("Rigidbody").set("mass", mass).set("isKinematic", true).set("drag", 0.2f).set("angularDrag", 0.8f);
+    if (!parentBody.empty())
+        b.add("CharacterJoint")
+            .ref("connectedBody", parentBody, "Rigidbody")
+            .set("anchor", sg::vec(0, 0, 0))
+            .set("lowTwistLimit", -20)
+            .set("highTwistLimit", 20)
+            .set("swing1Limit", 40)
+            .set("swing2Limit", 30);
+    b.add("Brainhitbox").set("damageMultiplier", multiplier).ref("health", healthId, "Brainhealth");
+    return b;
+}
+
+void writeFile(const std::filesystem::path& p, const sg::json& j) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << j.dump(1) << "\n";
+}
+
+// ---- clips ----
+
+using Keys = std::vector<std::array<float, 4>>;  // t, x, y, z degrees
+sg::json curve(const std::string& path, const Keys& euler) {
+    sg::json k = sg::json::array();
+    for (auto& e : euler) k.push_back(sg::json::array({e[0], e[1], e[2], e[3]}));
+    return {{"path", path}, {"euler", k}};
+}
+sg::json posCurve(const std::string& path, const Keys& pos) {
+    sg::json k = sg::json::array();
+    for (auto& e : pos) k.push_back(sg::json::array({e[0], e[1], e[2], e[3]}));
+    return {{"path", path}, {"position", k}};
+}
+
+const std::string kHips = "Hips", kChest = "Hips/Chest", kHead = "Hips/Chest/NeckHead";
+const std::string kLUA = "Hips/Chest/LeftUpperArm", kLLA = kLUA + "/LeftLowerArm";
+const std::string kRUA = "Hips/Chest/RightUpperArm", kRLA = kRUA + "/RightLowerArm";
+const std::string kLUL = "Hips/LeftUpperLeg", kLLL = kLUL + "/LeftLowerLeg", kLF = kLLL + "/LeftFoot";
+const std::string kRUL = "Hips/RightUpperLeg", kRLL = kRUL + "/RightLowerLeg", kRF = kRLL + "/RightFoot";
+
+/// Legs stepping: thigh swing ±`swing` degrees, knee bend up to `knee`, over `len` seconds.
+void legs(sg::json& curves, float len, float swing, float knee) {
+    const float h = len / 2, q = len / 4;
+    curves.push_back(curve(kLUL, {{0, -swing, 0, 0}, {h, swing, 0, 0}, {len, -swing, 0, 0}}));
+    curves.push_back(curve(kRUL, {{0, swing, 0, 0}, {h, -swing, 0, 0}, {len, swing, 0, 0}}));
+    curves.push_back(curve(kLLL, {{0, 5, 0, 0}, {q, knee, 0, 0}, {h, 5, 0, 0}, {h + q, 12, 0, 0}, {len, 5, 0, 0}}));
+    curves.push_back(curve(kRLL, {{0, 5, 0, 0}, {q, 12, 0, 0}, {h, 5, 0, 0}, {h + q, knee, 0, 0}, {len, 5, 0, 0}}));
+    curves.push_back(posCurve(
+        kHips, {{0, 0, 0.95f, 0}, {q, 0, 0.99f, 0}, {h, 0, 0.95f, 0}, {h + q, 0, 0.99f, 0}, {len, 0, 0.95f, 0}}));
+}
+
+sg::json clip(const std::string& name, float len, bool loop, sg::json curves) {
+    return {{"name", name}, {"length", len}, {"loop", loop}, {"wrapMode", loop ? "loop" : "once"}, {"curves", curves}};
+}
+
+sg::json controller() {
+    sg::json states = sg::json::array();
+    auto state = [&](const std::string& n, sg::json c) {
+        states.push_back({{"name", n}, {"clip", c}, {"loop", true}});
+    };
+    {
+        sg::json c = sg::json::array();
+        c.push_back(curve(kChest, {{0, 0, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0}}));
+        c.push_back(curve(kHead, {{0, 0, -8, 0}, {1, 0, 8, 0}, {2, 0, -8, 0}}));
+        state("Idle", clip("idle", 2, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        c.push_back(curve(kChest, {{0, 0, 0, 0}, {1, 1, 0, 0}}));
+        state("Aim", clip("aim", 1, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        legs(c, 1.0f, 24, 38);
+        c.push_back(curve(kChest, {{0, 3, 0, 0}, {1, 3, 0, 0}}));
+        state("Walk", clip("walk", 1.0f, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        legs(c, 1.1f, 18, 30);
+        state("Walkaim", clip("walkaim", 1.1f, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        legs(c, 0.62f, 42, 75);
+        c.push_back(curve(kChest, {{0, 14, 0, 0}, {0.62f, 14, 0, 0}}));
+        state("Run", clip("run", 0.62f, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        c.push_back(posCurve(kHips, {{0, 0, 0.56f, -0.1f}, {1, 0, 0.56f, -0.1f}}));
+        c.push_back(curve(kLUL, {{0, -80, 0, 0}, {1, -80, 0, 0}}));
+        c.push_back(curve(kRUL, {{0, -30, 0, 0}, {1, -30, 0, 0}}));
+        c.push_back(curve(kLLL, {{0, 105, 0, 0}, {1, 105, 0, 0}}));
+        c.push_back(curve(kRLL, {{0, 118, 0, 0}, {1, 118, 0, 0}}));
+        c.push_back(curve(kRF, {{0, -40, 0, 0}, {1, -40, 0, 0}}));
+        c.push_back(curve(kChest, {{0, 18, 0, 0}, {1, 20, 0, 0}}));
+        state("Crouch", clip("crouch", 1, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        c.push_back(curve(kLUA, {{0, -50, 0, 10}, {0.5f, -20, 0, 25}, {0.9f, -55, 0, 10}, {1.4f, -50, 0, 10}}));
+        c.push_back(curve(kLLA, {{0, -60, 0, 0}, {0.5f, -20, 0, 0}, {0.9f, -70, 0, 0}, {1.4f, -60, 0, 0}}));
+        c.push_back(curve(kRUA, {{0, -40, 0, -10}, {1.4f, -40, 0, -10}}));
+        c.push_back(curve(kRLA, {{0, -70, 0, 0}, {1.4f, -70, 0, 0}}));
+        c.push_back(curve(kChest, {{0, 8, 0, 0}, {0.7f, 14, 0, 0}, {1.4f, 8, 0, 0}}));
+        c.push_back(curve(kHead, {{0, 20, 0, 0}, {1.4f, 20, 0, 0}}));
+        state("Reload", clip("reload", 1.4f, true, c));
+    }
+    {
+        sg::json c = sg::json::array();
+        c.push_back(curve(kChest, {{0, -18, 0, 6}, {0.35f, 0, 0, 0}}));
+        c.push_back(curve(kHead, {{0, -15, 0, 0}, {0.35f, 0, 0, 0}}));
+        state("Hit", clip("hit", 0.35f, false, c));
+    }
+    sg::json layer = {{"name", "Base"},         {"weight", 1},      {"ikPass", true},
+                      {"defaultState", "Idle"}, {"states", states}, {"transitions", sg::json::array()}};
+    return {{"parameters", sg::json::array()}, {"layers", sg::json::array({layer})}};
+}
+
+// ---- the prefab ----
+
+void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
+    const Kind& k = kKinds[kindNumber - 1];
+    sg::Scene s;
+    const std::string rootId = "soldier";
+    sg::Node& root = s.root("AIplayer" + std::to_string(kindNumber), rootId);
+    const std::string uni = k.uniform, tro = k.trousers, hel = k.helmet, web = k.webbing, skin = k.skin;
+
+    sg::Node& hips =
+        bone(root, "Hips", 0, 0.95f, 0, 12, sg::vec(0, 0.02f, 0), sg::vec(0.36f, 0.24f, 0.22f), 0.9f, rootId, "");
+    part(hips, "Pelvis", boxShape(0.34f, 0.2f, 0.2f, tro), 0, 0, 0);
+    part(hips, "Belt", boxShape(0.36f, 0.06f, 0.22f, web), 0, 0.1f, 0);
+    sg::Node& chest =
+        bone(hips, "Chest", 0, 0.12f, 0, 14, sg::vec(0, 0.24f, 0), sg::vec(0.44f, 0.52f, 0.26f), 1, rootId, hips.id());
+    part(chest, "Torso", boxShape(0.42f, 0.5f, 0.24f, uni), 0, 0.24f, 0);
+    part(chest, "Webbing", boxShape(0.44f, 0.26f, 0.27f, web), 0, 0.2f, 0.005f);
+    part(chest, "Pouch", boxShape(0.3f, 0.1f, 0.06f, web), 0, 0.1f, 0.15f);
+    sg::Node& head = bone(chest, "NeckHead", 0, 0.5f, 0, 5, sg::vec(0, 0.14f, 0), sg::vec(0.24f, 0.34f, 0.26f), 3,
+                          rootId, chest.id());
+    part(head, "Neck", "shape:cylinder/0.06,0.1/" + skin, 0, 0.04f, 0);
+    part(head, "Face", "shape:sphere/0.115/" + skin, 0, 0.17f, 0.01f);
+    part(head, "Helmet", "shape:sphere/0.15/" + hel, 0, 0.23f, -0.005f, sg::vec(1, 0.72f, 1.08f));
+    part(head, "Brim", boxShape(0.3f, 0.02f, 0.32f, hel), 0, 0.19f, 0);
+    sg::Node& eye = head.child("Eye").pos(0, 0.18f, 0.12f);
+
+    for (int side = -1; side <= 1; side += 2) {
+        const std::string L = side < 0 ? "Left" : "Right";
+        sg::Node& ua = bone(chest, L + "UpperArm", 0.27f * float(side), 0.44f, 0, 2.5f, sg::vec(0, -0.15f, 0),
+                            sg::vec(0.12f, 0.3f, 0.12f), 0.6f, rootId, chest.id());
+        part(ua, "Sleeve", boxShape(0.11f, 0.3f, 0.11f, uni), 0, -0.15f, 0);
+        sg::Node& la = bone(ua, L + "LowerArm", 0, -0.3f, 0, 1.5f, sg::vec(0, -0.13f, 0), sg::vec(0.1f, 0.26f, 0.1f),
+                            0.5f, rootId, ua.id());
+        part(la, "Forearm", boxShape(0.1f, 0.26f, 0.1f, uni), 0, -0.13f, 0);
+        sg::Node& hand = la.child(L + "Hand").pos(0, -0.27f, 0);
+        part(hand, "Glove", boxShape(0.08f, 0.1f, 0.06f, "#2a2620"), 0, -0.04f, 0);
+
+        sg::Node& ul = bone(hips, L + "UpperLeg", 0.1f * float(side), -0.08f, 0, 7, sg::vec(0, -0.21f, 0),
+                            sg::vec(0.16f, 0.42f, 0.16f), 0.6f, rootId, hips.id());
+        part(ul, "Thigh", boxShape(0.15f, 0.42f, 0.15f, tro), 0, -0.21f, 0);
+        sg::Node& ll = bone(ul, L + "LowerLeg", 0, -0.43f, 0, 4, sg::vec(0, -0.2f, 0), sg::vec(0.14f, 0.4f, 0.14f),
+                            0.5f, rootId, ul.id());
+        part(ll, "Shin", boxShape(0.13f, 0.4f, 0.13f, tro), 0, -0.2f, 0);
+        sg::Node& foot = ll.child(L + "Foot").pos(0, -0.42f, 0);
+        part(foot, "Boot", boxShape(0.12f, 0.09f, 0.26f, "#1e1a16"), 0, -0.01f, 0.05f);
+    }
+
+    // The rifle across the chest, pointing forward; the hands hold its grips by IK.
+    sg::Node& rifle = chest.child("Rifle").pos(0.1f, 0.24f, 0.3f);
+    const bool longGun = k.bullettype == 2;
+    part(rifle, "Body", boxShape(0.06f, 0.09f, longGun ? 0.95f : 0.7f, "#1f2020"), 0, 0, 0.05f);
+    part(rifle, "Magazine", boxShape(0.04f, 0.16f, 0.07f, "#2b2a26"), 0, -0.1f, 0.1f);
+    part(rifle, "Stock", boxShape(0.05f, 0.1f, 0.2f, "#3b2e22"), 0, -0.02f, -0.34f);
+    sg::Node& grip = rifle.child("Grip").pos(0, -0.05f, -0.12f);
+    sg::Node& guard = rifle.child("Handguard").pos(0, -0.03f, 0.12f);
+    sg::Node& muzzle = rifle.child("Muzzle").pos(0, 0.01f, longGun ? 0.53f : 0.41f);
+    sg::Node& effects = rifle.child("Guneffects").pos(0, 0.01f, longGun ? 0.53f : 0.41f);
+    sg::Node& throwHand = chest.child("Grenadespawn").pos(-0.3f, 0.55f, 0.1f);
+
+    // The map icon: a red disc over the soldier, seen by the map camera only.
+    sg::Node& icon = root.child("Mapicon").layer(hitvocab::kMinimapLayer).pos(0, 30, 0);
+    icon.add("MeshRenderer").set("mesh", "shape:cylinder/1.6,0.2/#e03a2a").set("castShadows", false);
+
+    root.add("NavMeshAgent")
+        .set("speed", 1.6f)
+        .set("angularSpeed", 300)
+        .set("acceleration", 10)
+        .set("radius", 0.4f)
+        .set("height", 1.8f)
+        .set("stoppingDistance", 0.3f);
+    sg::json human = {{"Hips", "Hips"},        {"Chest", "Hips/Chest"}, {"Head", "Hips/Chest/NeckHead"},
+                      {"LeftUpperArm", kLUA},  {"LeftLowerArm", kLLA},  {"LeftHand", kLLA + "/LeftHand"},
+                      {"RightUpperArm", kRUA}, {"RightLowerArm", kRLA}, {"RightHand", kRLA + "/RightHand"},
+                      {"LeftUpperLeg", kLUL},  {"LeftLowerLeg", kLLL},  {"LeftFoot", kLF},
+                      {"RightUpperLeg", kRUL}, {"RightLowerLeg", kRLL}, {"RightFoot", kRF}};
+    root.add("Animator").set("controller", "anim/soldier.controller.json").set("humanBones", human);
+    root.add("Braincore");
+    root.add("Brainhealth").set("health", 100).set("Bodyremovaldelay", 12);
+    root.add("Brainsight").ref("Eye", eye.id());
+    root.add("Braincover");
+    root.add("Brainaim").set("Accuracy", k.accuracy).set("Falloffdistance", k.falloff);
+    root.add("Braingun")
+        .ref("Bulletspawn", muzzle.id())
+        .ref("Flashspawn", muzzle.id())
+        .ref("Grenadespawn", throwHand.id())
+        .set("Firerate", k.firerate)
+        .set("Volley", k.volley)
+        .set("Volleypause", k.volleyPause)
+        .set("Magazine", k.magazine)
+        .set("Pellets", k.pellets)
+        .set("Inaccuracy", k.inaccuracy)
+        .set("Firesound", "sounds/enemy_shot.wav")
+        .set("Reloadsound", "sounds/reload.wav")
+        .set("Firevolume", 0.8f)
+        .ref("Source", rootId, "AudioSource");
+    root.add("Brainanimdriver").ref("Righthandtarget", grip.id()).ref("Lefthandtarget", guard.id());
+    root.add("Brainsound")
+        .ref("Source", rootId, "AudioSource")
+        .set("Hitsound", "sounds/player_hurt_2.wav")
+        .set("Footsteps", sg::json::array({"sounds/footstep_1.wav", "sounds/footstep_3.wav"}));
+    root.add("AIproperties")
+        .set("_Currentbullettype", k.bullettype)
+        .set("_currentgranade", k.grenade)
+        .ref("AIanim", rootId, "Animator")
+        .ref("Guneffects", effects.id());
+    root.add("CheckMapobject").ref("Iconobj", icon.id());
+    root.add("AudioSource")
+        .set("playOnAwake", false)
+        .set("spatialBlend", 1.0f)
+        .set("minDistance", 6)
+        .set("maxDistance", 260)
+        .set("volume", 1.0f);
+    (void)effects;
+    writeFile(out / "resources" / ("AIplayer" + std::to_string(kindNumber) + ".json"), s.toJson());
+}
+
+// ---- level sets ----
+
+struct Rng {
+    std::uint32_t s;
+    explicit Rng(std::uint32_t seed) : s(seed * 2654435761u + 97u) {}
+    std::uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    float unit() { return float(next() & 0xFFFFFF) / float(0xFFFFFF); }
+    float range(float a, float b) { return a + (b - a) * unit(); }
+};
+
+sg::json posOf(sg::Node& n) { return n.toJson().value("position", sg::json::array({0, 0, 0})); }
+
+}  // namespace
+
+int missionSoldierCount(int mission) { return std::min(3 + mission / 2, 20); }
+int missionChargerCount(int mission) {
+    return mission <= 2 ? 0 : std::min(missionSoldierCount(mission) / 2, mission / 4 + 1);
+}
+
+void writeSoldierContent(const std::string& outDir) {
+    const std::filesystem::path out(outDir);
+    for (int k = 1; k <= 5; ++k) soldierPrefab(out, k);
+    writeFile(out / "anim" / "soldier.controller.json", controller());
+}
+
+void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
+    for (const tables::Mission& row : t.missions) {
+        const int m = row.mission;
+        sg::Node* set = s.find(ids::levelSet(m));
+        if (!set) continue;
+        set->add("Brainnavbake");
+        sg::Node* points = set->findChild("Spawnpoints");
+        std::vector<std::array<float, 3>> spots;
+        if (points)
+            for (int i = 1;; ++i) {
+                sg::Node* p = points->findChild("Spawnpoint" + std::to_string(i));
+                if (!p) break;
+                const sg::json j = posOf(*p);
+                spots.push_back({j[0].get<float>(), j[1].get<float>(), j[2].get<float>()});
+            }
+        if (spots.empty()) {
+            std::fprintf(stderr, "scenegen: level set %d has no spawn points; no soldiers there\n", m);
+            continue;
+        }
+        const std::string groupId = ids::levelSet(m) + "/enemies";
+        sg::Node* group = s.find(groupId);
+        if (!group) group = &set->child("Enemies", groupId);
+        Rng rng(std::uint32_t(m) * 31u + 5u);
+        const int count = row.soldiers, chargers = row.chargers;
+        for (int i = 0; i < count; ++i) {
+            const auto& spot = spots[std::size_t(i) % spots.size()];
+            // Later soldiers at a spot stand a little around it.
+            const int ring = int(i / int(spots.size()));
+            const float a = rng.range(0, 6.2832f), r = ring == 0 ? 0.0f : 2.5f * float(ring);
+            const float x = spot[0] + std::cos(a) * r, z = spot[2] + std::sin(a) * r;
+            sg::Node& sp = group->child("Spawner" + std::to_string(i + 1)).pos(x, spot[1] + 0.3f, z).rot(0, 180, 0);
+            sg::Comp& c = sp.add("CreateAIplayer").set("Currentplayertype", i < chargers ? 0 : 1);
+            // Squads of cover-seeking soldiers: the first of each leads.
+            const int squad = row.squadSize;
+            if (squad > 1 && i >= chargers && (i - chargers) % squad != 0)
+                c.ref("Squadleader", group->id() + "/Spawner" + std::to_string(i + 1 - (i - chargers) % squad),
+                      "CreateAIplayer");
+            if (i % 3 == 1) {
+                // A patrol point toward the next spot.
+                const auto& next = spots[std::size_t(i + 1) % spots.size()];
+                sg::Node& pn = group->child("Patrolpoint" + std::to_string(i + 1))
+                                   .pos((x + next[0]) * 0.5f, (spot[1] + next[1]) * 0.5f, (z + next[2]) * 0.5f);
+                c.ref("Patrolingnode", pn.id());
+            }
+        }
+    }
+}
