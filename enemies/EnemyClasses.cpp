@@ -12,6 +12,7 @@
 #include "enemies/SquadMemberSetter.h"
 #include "enemies/brain/Brainaim.h"
 #include "enemies/brain/Brainanimdriver.h"
+#include "enemies/brain/Brainbody.h"
 #include "enemies/brain/Braincover.h"
 #include "enemies/brain/Braingun.h"
 #include "enemies/brain/Brainnavbake.h"
@@ -22,6 +23,7 @@
 
 void registerEnemyClasses() {
     rl::registerClass<Brainsight>();
+    rl::registerClass<Brainbody>();
     rl::registerClass<Coverpoint>();
     rl::registerClass<Braincover>();
     rl::registerClass<Brainaim>();

@@ -296,6 +296,7 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .ref("AIanim", rootId, "Animator")
         .ref("Guneffects", effects.id());
     root.add("CheckMapobject").ref("Iconobj", icon.id());
+    root.add("Brainbody");
     root.add("AudioSource")
         .set("playOnAwake", false)
         .set("spatialBlend", 1.0f)
