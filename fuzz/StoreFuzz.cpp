@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,10 +15,16 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path dir = [] {
+    // Kept for the whole run (never destroyed), and removed when the fuzzer exits.
+    static const fs::path& dir = *[] {
         rl::setLogQuiet(true);
         fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        return base / ("rl_fuzz_store_" + std::to_string(::getpid()));
+        static fs::path* d = new fs::path(base / ("rl_fuzz_store_" + std::to_string(::getpid())));
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*d, ec);
+        });
+        return d;
     }();
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -18,6 +18,9 @@
 // while references written in an instance's overrides point into the file holding the instance.
 // Asset fields take a content-relative path string; each asset type's loader reads it.
 //
+// Limits: a file nests at most 256 levels of JSON and 128 levels of objects (prefabs
+// included) and holds at most 64 MiB; past them it is refused like any other problem.
+//
 // Work runs in units (the parse, then one unit per object to create it, then one per object to
 // set its fields), so a caller can spread a large file over frames. Objects are made with their
 // roots held inactive; activate() releases them in one activation batch, so every awake step
