@@ -8,6 +8,7 @@
 #include "app/demo/DemoOverlay.h"
 #include "app/demo/DemoWorld.h"
 #include "game/GameClasses.h"
+#include "mission/UIcontrol.h"
 #include "platform/core/Asset.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
@@ -72,6 +73,7 @@ bool Engine::start() {
     if (!m_opt.script.empty()) {
         m_script = std::make_unique<Script>();
         if (!m_script->load(m_opt.script)) return false;
+        m_script->setMissionSelector([](int mission) { UIcontrol::Levelselected = mission; });
     }
 
     m_world = std::make_unique<World>();

@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "app/ScriptUi.h"
-#include "mission/UIcontrol.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/File.h"
 #include "platform/core/Log.h"
@@ -192,6 +191,7 @@ struct Script::Impl {
     } drag;
     // Releases that wait one frame after their press (touch up, key up).
     std::vector<std::function<void()>> nextFrame;
+    std::function<void(int)> selectMission;
 
     void fail(const Cmd& c, const std::string& what) {
         ++failures;
@@ -468,7 +468,11 @@ void runAim(Impl& s, World& world, const Cmd& c, double) {
 }
 
 // Test-only: the mission the next mission scene opens.
-void runMission(Impl&, World&, const Cmd& c, double) { UIcontrol::Levelselected = as<MissionArgs>(c).mission; }
+// The launcher says how a mission is chosen (the script code knows no game class).
+void runMission(Impl& s, World&, const Cmd& c, double) {
+    if (!s.selectMission) return s.fail(c, "this launcher chooses no missions");
+    s.selectMission(as<MissionArgs>(c).mission);
+}
 
 void runExpectActive(Impl& s, World& world, const Cmd& c, double) {
     const FlagArgs& a = as<FlagArgs>(c);
@@ -679,6 +683,7 @@ bool Script::finished() const {
     return m->quit || (m->next >= m->cmds.size() && !m->drag.active && m->nextFrame.empty());
 }
 bool Script::quitRequested() const { return m->quit; }
+void Script::setMissionSelector(std::function<void(int)> select) { m->selectMission = std::move(select); }
 int Script::failures() const { return m->failures; }
 
 }  // namespace rl::app

@@ -41,6 +41,7 @@
 // seen; the run goes on and the launcher exits with status 1 at the end. A line that
 // cannot be read stops the run before it starts (status 2).
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ public:
     /// True once every command has run (and the last drag or press has ended).
     bool finished() const;
     bool quitRequested() const;
+    /// What "mission N" does (the launcher sets the game's chosen mission).
+    void setMissionSelector(std::function<void(int)> select);
     int failures() const;
 
     struct Impl;
