@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -193,6 +194,24 @@ TEST_F(PrefsTest, OnlyADamagedFileIsSetAsideExactlyAsFoundAndItsRowsAreSaved) {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+}
+
+TEST_F(PrefsTest, ADamagedFileThatCannotBeMovedStaysWholeAndTheLineSaysSo) {
+    std::ofstream(dbFile()) << "not a preference store";
+    std::ofstream(dir / "prefs.sqlite-wal") << "its log";
+    // The log's new name is taken by a folder: the file moves, its log cannot, so the
+    // file must come back rather than leave its log to the fresh store.
+    const long now = long(std::time(nullptr));
+    for (long t = now; t < now + 3; ++t)
+        fs::create_directories(dir / ("prefs.sqlite.corrupt-" + std::to_string(t) + "-wal"));
+    LogCapture log;
+    EXPECT_FALSE(prefs::open(dir.string()));
+    EXPECT_EQ(log.count(LogLevel::Error, "moved it to"), 0);
+    EXPECT_EQ(log.count(LogLevel::Error, "could not be moved aside"), 1);
+    EXPECT_EQ(bytesOf(dbFile()), "not a preference store");
+    EXPECT_EQ(bytesOf(dir / "prefs.sqlite-wal"), "its log");
+    prefs::setInt("Totalcash", 3);  // this launch runs on memory
+    EXPECT_EQ(prefs::getInt("Totalcash"), 3);
 }
 
 TEST_F(PrefsTest, AStoreThatCannotBeUsedNowIsLeftAloneAndReadAgainNextLaunch) {
