@@ -2,6 +2,7 @@
 // objects, explosions and map markers.
 #include "enemies/EnemyClasses.h"
 
+#include "enemies/AIplayercontrol.h"
 #include "enemies/AIproperties.h"
 #include "enemies/CheckAIplayeralert.h"
 #include "enemies/CheckMapobject.h"
@@ -34,6 +35,7 @@ void registerEnemyClasses() {
     rl::registerClass<Enemybullet>();
     rl::registerClass<Enemygrenade>();
     rl::registerClass<Enemyexplosion>();
+    rl::registerClass<AIplayercontrol>();
     rl::registerClass<AIproperties>();
     rl::registerClass<CreateAIplayer>();
     rl::registerClass<CheckMapobject>();

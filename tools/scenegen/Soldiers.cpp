@@ -66,11 +66,19 @@ void part(sg::Node& bone, const std::string& name, const std::string& shape, flo
     n.add("MeshRenderer").set("mesh", shape);
 }
 
+std::vector<std::string> s_bodies;  // bones made since the last body was finished
+
 /// A weight-bearing bone: hit box, kinematic body and (below the hips) a joint to its parent.
 sg::Node& bone(sg::Node& parent, const std::string& name, float x, float y, float z, float mass, sg::json boxCenter,
                sg::json boxSize, float multiplier, const std::string& healthId, const std::string& parentBody) {
     sg::Node& b = parent.child(name).pos(x, y, z);
-    b.layer(hitvocab::kHitBoxLayer).tag(std::string(hitvocab::kHitBox));
+    s_bodies.push_back(b.id());
+    if (healthId.empty()) {
+        b.layer(hitvocab::kEnemyLayer);
+        if (name == hitvocab::kNeckHead) b.tag(std::string(hitvocab::kHead));
+    } else {
+        b.layer(hitvocab::kHitBoxLayer).tag(std::string(hitvocab::kHitBox));
+    }
     b.add("BoxCollider").set("center", boxCenter).set("size", boxSize);
     b.add("Rigidbody").set("mass", mass).set("isKinematic", true).set("drag", 0.2f).set("angularDrag", 0.8f);
     if (!parentBody.empty())
@@ -81,7 +89,8 @@ sg::Node& bone(sg::Node& parent, const std::string& name, float x, float y, floa
             .set("highTwistLimit", 20)
             .set("swing1Limit", 40)
             .set("swing2Limit", 30);
-    b.add("Brainhitbox").set("damageMultiplier", multiplier).ref("health", healthId, "Brainhealth");
+    if (!healthId.empty())
+        b.add("Brainhitbox").set("damageMultiplier", multiplier).ref("health", healthId, "Brainhealth");
     return b;
 }
 
@@ -190,26 +199,63 @@ sg::json controller() {
     return {{"parameters", sg::json::array()}, {"layers", sg::json::array({layer})}};
 }
 
+/// The scripted soldier's controller: one state per trigger its state machine
+/// sets, reached from any state; the crouch tells the soldier when it is down.
+sg::json scriptedController() {
+    const sg::json base = controller()["layers"][0]["states"];
+    auto clipOf = [&](const std::string& n) {
+        for (const auto& st : base)
+            if (st["name"] == n) return st["clip"];
+        return sg::json();
+    };
+    const std::pair<const char*, const char*> map[] = {
+        {"Idle1", "Idle"}, {"Idle2", "Aim"},     {"Walk", "Walk"},         {"Run", "Run"},
+        {"Shoot1", "Aim"}, {"Shoot2", "Crouch"}, {"ShootingIdle1", "Aim"}, {"Standtosit", "Crouch"},
+        {"Sit", "Crouch"}, {"Sithit", "Crouch"}, {"Standhit", "Hit"},
+    };
+    sg::json params = sg::json::array(), states = sg::json::array(), transitions = sg::json::array();
+    for (auto [trigger, clipName] : map) {
+        params.push_back({{"name", trigger}, {"type", "trigger"}});
+        sg::json c = clipOf(clipName);
+        if (std::string(trigger) == "Standtosit")
+            c["events"] = sg::json::array({{{"time", 0.3}, {"function", "Enablesitnow"}}});
+        states.push_back({{"name", trigger}, {"clip", c}, {"loop", true}});
+        transitions.push_back({{"from", "Any"},
+                               {"to", trigger},
+                               {"duration", 0.2},
+                               {"hasExitTime", false},
+                               {"canTransitionToSelf", false},
+                               {"conditions", sg::json::array({{{"mode", "trigger"}, {"parameter", trigger}}})}});
+    }
+    sg::json layer = {{"name", "Base"},          {"weight", 1},      {"ikPass", true},
+                      {"defaultState", "Idle1"}, {"states", states}, {"transitions", transitions}};
+    return {{"parameters", params}, {"layers", sg::json::array({layer})}};
+}
+
 // ---- the prefab ----
 
-void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
-    const Kind& k = kKinds[kindNumber - 1];
-    sg::Scene s;
-    const std::string rootId = "soldier";
-    sg::Node& root = s.root("AIplayer" + std::to_string(kindNumber), rootId);
+struct Rig {
+    std::string eye, grip, guard, muzzle, effects, throwHand, icon, chest, rifle;
+    std::vector<std::string> bodies;  ///< objects carrying the ragdoll's rigid bodies
+};
+
+/// The humanoid under `root`. With a health part's id its bones are hit boxes of
+/// the combat brain (tag "HitBox", their own layer); with none they are a
+/// scripted soldier's hit colliders (the enemy layer, the head tagged "Head").
+Rig buildBody(sg::Node& root, const Kind& k, const std::string& healthId) {
     const std::string uni = k.uniform, tro = k.trousers, hel = k.helmet, web = k.webbing, skin = k.skin;
 
     sg::Node& hips =
-        bone(root, "Hips", 0, 0.95f, 0, 12, sg::vec(0, 0.02f, 0), sg::vec(0.36f, 0.24f, 0.22f), 0.9f, rootId, "");
+        bone(root, "Hips", 0, 0.95f, 0, 12, sg::vec(0, 0.02f, 0), sg::vec(0.36f, 0.24f, 0.22f), 0.9f, healthId, "");
     part(hips, "Pelvis", boxShape(0.34f, 0.2f, 0.2f, tro), 0, 0, 0);
     part(hips, "Belt", boxShape(0.36f, 0.06f, 0.22f, web), 0, 0.1f, 0);
-    sg::Node& chest =
-        bone(hips, "Chest", 0, 0.12f, 0, 14, sg::vec(0, 0.24f, 0), sg::vec(0.44f, 0.52f, 0.26f), 1, rootId, hips.id());
+    sg::Node& chest = bone(hips, "Chest", 0, 0.12f, 0, 14, sg::vec(0, 0.24f, 0), sg::vec(0.44f, 0.52f, 0.26f), 1,
+                           healthId, hips.id());
     part(chest, "Torso", boxShape(0.42f, 0.5f, 0.24f, uni), 0, 0.24f, 0);
     part(chest, "Webbing", boxShape(0.44f, 0.26f, 0.27f, web), 0, 0.2f, 0.005f);
     part(chest, "Pouch", boxShape(0.3f, 0.1f, 0.06f, web), 0, 0.1f, 0.15f);
     sg::Node& head = bone(chest, "NeckHead", 0, 0.5f, 0, 5, sg::vec(0, 0.14f, 0), sg::vec(0.24f, 0.34f, 0.26f), 3,
-                          rootId, chest.id());
+                          healthId, chest.id());
     part(head, "Neck", "shape:cylinder/0.06,0.1/" + skin, 0, 0.04f, 0);
     part(head, "Face", "shape:sphere/0.115/" + skin, 0, 0.17f, 0.01f);
     part(head, "Helmet", "shape:sphere/0.15/" + hel, 0, 0.23f, -0.005f, sg::vec(1, 0.72f, 1.08f));
@@ -219,19 +265,19 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
     for (int side = -1; side <= 1; side += 2) {
         const std::string L = side < 0 ? "Left" : "Right";
         sg::Node& ua = bone(chest, L + "UpperArm", 0.27f * float(side), 0.44f, 0, 2.5f, sg::vec(0, -0.15f, 0),
-                            sg::vec(0.12f, 0.3f, 0.12f), 0.6f, rootId, chest.id());
+                            sg::vec(0.12f, 0.3f, 0.12f), 0.6f, healthId, chest.id());
         part(ua, "Sleeve", boxShape(0.11f, 0.3f, 0.11f, uni), 0, -0.15f, 0);
         sg::Node& la = bone(ua, L + "LowerArm", 0, -0.3f, 0, 1.5f, sg::vec(0, -0.13f, 0), sg::vec(0.1f, 0.26f, 0.1f),
-                            0.5f, rootId, ua.id());
+                            0.5f, healthId, ua.id());
         part(la, "Forearm", boxShape(0.1f, 0.26f, 0.1f, uni), 0, -0.13f, 0);
         sg::Node& hand = la.child(L + "Hand").pos(0, -0.27f, 0);
         part(hand, "Glove", boxShape(0.08f, 0.1f, 0.06f, "#2a2620"), 0, -0.04f, 0);
 
         sg::Node& ul = bone(hips, L + "UpperLeg", 0.1f * float(side), -0.08f, 0, 7, sg::vec(0, -0.21f, 0),
-                            sg::vec(0.16f, 0.42f, 0.16f), 0.6f, rootId, hips.id());
+                            sg::vec(0.16f, 0.42f, 0.16f), 0.6f, healthId, hips.id());
         part(ul, "Thigh", boxShape(0.15f, 0.42f, 0.15f, tro), 0, -0.21f, 0);
         sg::Node& ll = bone(ul, L + "LowerLeg", 0, -0.43f, 0, 4, sg::vec(0, -0.2f, 0), sg::vec(0.14f, 0.4f, 0.14f),
-                            0.5f, rootId, ul.id());
+                            0.5f, healthId, ul.id());
         part(ll, "Shin", boxShape(0.13f, 0.4f, 0.13f, tro), 0, -0.2f, 0);
         sg::Node& foot = ll.child(L + "Foot").pos(0, -0.42f, 0);
         part(foot, "Boot", boxShape(0.12f, 0.09f, 0.26f, "#1e1a16"), 0, -0.01f, 0.05f);
@@ -252,7 +298,29 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
     // The map icon: a red disc over the soldier, seen by the map camera only.
     sg::Node& icon = root.child("Mapicon").layer(hitvocab::kMinimapLayer).pos(0, 30, 0);
     icon.add("MeshRenderer").set("mesh", "shape:cylinder/1.6,0.2/#e03a2a").set("castShadows", false);
+    Rig rig;
+    rig.eye = eye.id();
+    rig.grip = grip.id();
+    rig.guard = guard.id();
+    rig.muzzle = muzzle.id();
+    rig.effects = effects.id();
+    rig.throwHand = throwHand.id();
+    rig.icon = icon.id();
+    rig.chest = chest.id();
+    rig.rifle = rifle.id();
+    rig.bodies = s_bodies;
+    s_bodies.clear();
+    return rig;
+}
 
+void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
+    const Kind& k = kKinds[kindNumber - 1];
+    sg::Scene s;
+    const std::string rootId = "soldier";
+    sg::Node& root = s.root("AIplayer" + std::to_string(kindNumber), rootId);
+    const Rig rig = buildBody(root, k, rootId);
+    const std::string eyeId = rig.eye, gripId = rig.grip, guardId = rig.guard, muzzleId = rig.muzzle,
+                      effectsId = rig.effects, throwId = rig.throwHand, iconId = rig.icon;
     root.add("NavMeshAgent")
         .set("speed", 1.6f)
         .set("angularSpeed", 300)
@@ -268,13 +336,13 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
     root.add("Animator").set("controller", "anim/soldier.controller.json").set("humanBones", human);
     root.add("Braincore");
     root.add("Brainhealth").set("health", 100).set("Bodyremovaldelay", 12);
-    root.add("Brainsight").ref("Eye", eye.id());
+    root.add("Brainsight").ref("Eye", eyeId);
     root.add("Braincover");
     root.add("Brainaim").set("Accuracy", k.accuracy).set("Falloffdistance", k.falloff);
     root.add("Braingun")
-        .ref("Bulletspawn", muzzle.id())
-        .ref("Flashspawn", muzzle.id())
-        .ref("Grenadespawn", throwHand.id())
+        .ref("Bulletspawn", muzzleId)
+        .ref("Flashspawn", muzzleId)
+        .ref("Grenadespawn", throwId)
         .set("Firerate", k.firerate)
         .set("Volley", k.volley)
         .set("Volleypause", k.volleyPause)
@@ -285,7 +353,7 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .set("Reloadsound", "sounds/reload.wav")
         .set("Firevolume", 0.8f)
         .ref("Source", rootId, "AudioSource");
-    root.add("Brainanimdriver").ref("Righthandtarget", grip.id()).ref("Lefthandtarget", guard.id());
+    root.add("Brainanimdriver").ref("Righthandtarget", gripId).ref("Lefthandtarget", guardId);
     root.add("Brainsound")
         .ref("Source", rootId, "AudioSource")
         .set("Hitsound", "sounds/player_hurt_2.wav")
@@ -294,8 +362,8 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .set("_Currentbullettype", k.bullettype)
         .set("_currentgranade", k.grenade)
         .ref("AIanim", rootId, "Animator")
-        .ref("Guneffects", effects.id());
-    root.add("CheckMapobject").ref("Iconobj", icon.id());
+        .ref("Guneffects", effectsId);
+    root.add("CheckMapobject").ref("Iconobj", iconId);
     root.add("Brainbody");
     root.add("AudioSource")
         .set("playOnAwake", false)
@@ -303,7 +371,6 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .set("minDistance", 6)
         .set("maxDistance", 260)
         .set("volume", 1.0f);
-    (void)effects;
     writeFile(out / "resources" / ("AIplayer" + std::to_string(kindNumber) + ".json"), s.toJson());
 }
 
@@ -335,6 +402,52 @@ void writeSoldierContent(const std::string& outDir) {
     const std::filesystem::path out(outDir);
     for (int k = 1; k <= 5; ++k) soldierPrefab(out, k);
     writeFile(out / "anim" / "soldier.controller.json", controller());
+    writeFile(out / "anim" / "scripted.controller.json", scriptedController());
+}
+
+/// A scripted soldier at a spot: its body (enemy-layer colliders, a "Head"),
+/// the look-out eye, the muzzle flash, hide points toward the nearest cover
+/// and an alert trigger around it.
+void scriptedSoldier(sg::Scene& s, sg::Node& group, int index, float x, float y, float z, float yaw, int kind,
+                     bool walkable, const std::vector<std::array<float, 3>>& hides) {
+    const std::string n = std::to_string(index);
+    sg::Node& root = group.child("Scriptedsoldier" + n).pos(x, y, z).rot(0, yaw, 0);
+    const Rig rig = buildBody(root, kKinds[kind], "");
+    sg::Node* rifle = s.find(rig.rifle);
+    sg::Node& flash = rifle ? rifle->child("Flash").pos(0, 0.01f, 0.45f).active(false) : root.child("Flash");
+    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("loop", true).set("scale", 0.6f);
+    sg::Node& hp = group.child("Hidepoints" + n);
+    for (const auto& h : hides) hp.child("Hidepoint").pos(h[0], h[1], h[2]);
+    sg::Node& normal = root.child("Normalpose").pos(0.1f, 1.3f, 0.3f);
+    sg::Node& aimPose = root.child("Aimpose").pos(0.12f, 1.45f, 0.35f);
+    root.add("NavMeshAgent").set("speed", 0).set("radius", 0.4f).set("height", 1.8f).set("angularSpeed", 200);
+    sg::json human = {{"Hips", "Hips"},        {"Chest", "Hips/Chest"}, {"Head", "Hips/Chest/NeckHead"},
+                      {"LeftUpperArm", kLUA},  {"LeftLowerArm", kLLA},  {"LeftHand", kLLA + "/LeftHand"},
+                      {"RightUpperArm", kRUA}, {"RightLowerArm", kRLA}, {"RightHand", kRLA + "/RightHand"},
+                      {"LeftUpperLeg", kLUL},  {"LeftLowerLeg", kLLL},  {"LeftFoot", kLF},
+                      {"RightUpperLeg", kRUL}, {"RightLowerLeg", kRLL}, {"RightFoot", kRF}};
+    root.add("Animator").set("controller", "anim/scripted.controller.json").set("humanBones", human);
+    sg::json rag = sg::json::array();
+    for (const std::string& b : rig.bodies) rag.push_back(sg::ref(b, "Rigidbody"));
+    root.add("AIplayercontrol")
+        .ref("Currentagent", root.id(), "NavMeshAgent")
+        .ref("Currentanim", root.id(), "Animator")
+        .set("Iswalkable", walkable)
+        .set("Allragdollobjects", rag)
+        .ref("Hidepointcontainer", hp.id())
+        .ref("Shootparticles", flash.id())
+        .ref("CheckAIplayerstatus", rig.eye)
+        .ref("righhandpos", rig.grip)
+        .ref("Lefthandpos", rig.guard)
+        .ref("Gunobj", rig.rifle)
+        .ref("Normalpositionobj", normal.id())
+        .ref("Aimpositionobj", aimPose.id());
+    root.add("Brainbody");
+    root.add("CheckMapobject").ref("Iconobj", rig.icon);
+    // Soldiers walking into the ground around it alert it.
+    sg::Node& alert = group.child("Alerttrigger" + n).pos(x, y + 1, z);
+    alert.add("BoxCollider").set("size", sg::vec(8, 2, 8)).set("isTrigger", true);
+    alert.add("CheckAIplayeralert");
 }
 
 void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
@@ -381,6 +494,13 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
                                    .pos((x + next[0]) * 0.5f, (spot[1] + next[1]) * 0.5f, (z + next[2]) * 0.5f);
                 c.ref("Patrolingnode", pn.id());
             }
+        }
+        // Scripted soldiers stand guard at the spots, facing the ridge, hiding behind the spot's side.
+        for (int i = 0; i < row.scriptedSoldiers; ++i) {
+            const auto& spot = spots[std::size_t(i + 1) % spots.size()];
+            const float x = spot[0] + 3.5f, z = spot[2] - 2.0f;
+            const std::vector<std::array<float, 3>> hides = {{x + 2.5f, spot[1], z + 4.0f}};
+            scriptedSoldier(s, *group, i + 1, x, spot[1] + 0.1f, z, 180, (i + m) % 5, i % 2 == 1, hides);
         }
     }
 }

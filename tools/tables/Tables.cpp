@@ -164,6 +164,7 @@ const std::vector<Field<Mission>>& missionFields() {
         whole("soldiers", &Mission::soldiers, 0, 60),
         whole("chargers", &Mission::chargers, 0, 60),
         whole("squadSize", &Mission::squadSize, 0, 10),
+        whole("scriptedSoldiers", &Mission::scriptedSoldiers, 0, 10),
     };
     return f;
 }

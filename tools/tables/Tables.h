@@ -50,6 +50,7 @@ struct Mission {
     int soldiers = 0;                ///< spawned soldiers, each counted into the kill target
     int chargers = 0;                ///< of them, charging soldiers (the rest seek cover)
     int squadSize = 0;               ///< soldiers per squad under a leader; 0 or 1: no squads
+    int scriptedSoldiers = 0;        ///< scripted soldiers standing guard, also counted into the kill target
 };
 
 /// How a rifle looks: its colours and the lengths of its barrel and scope.
