@@ -84,10 +84,18 @@ public:
     virtual Component* map(Component* c) const = 0;
 };
 
+/// One name of a number that scene files write by name (see ClassBuilder::enumField).
+struct EnumName {
+    std::string_view name;
+    int value;
+};
+
 struct FieldInfo {
     std::string name;
     NameId id = 0;
     bool isReference = false;
+    const EnumName* names = nullptr;  ///< the field's names, when it is written by name
+    std::size_t nameCount = 0;
     alignas(16) unsigned char member[16] = {};
     bool (*set)(const FieldInfo&, Component*, const Value&, FieldResolver&, std::string& err) = nullptr;
     void (*remap)(const FieldInfo&, Component*, const RefRemapper&) = nullptr;
@@ -418,6 +426,33 @@ public:
             detail::FieldOps<F>::remap(static_cast<C*>(c)->*m, rm);
         };
         m_info.fields.push_back(std::move(fi));
+        return *this;
+    }
+
+    /// An int or enum field that scene files write by name ("MiddleCenter"); a
+    /// number is taken too. An unknown name is refused with the names listed.
+    /// `names` must outlive the registry (a static array beside the class).
+    template <class F, class Owner, std::size_t N>
+    ClassBuilder& enumField(std::string_view name, F Owner::*member, const EnumName (&names)[N]) {
+        static_assert(std::is_same_v<F, int> || std::is_enum_v<F>, "enumField binds an int or an enum member");
+        field(name, member);
+        FieldInfo& fi = m_info.fields.back();
+        fi.names = names;
+        fi.nameCount = N;
+        fi.set = [](const FieldInfo& f, Component* c, const Value& v, FieldResolver& r, std::string& err) {
+            auto m = detail::loadMember<F Owner::*>(f.member);
+            if (!v.isString()) return detail::FieldOps<F>::set(static_cast<C*>(c)->*m, v, r, err);
+            std::string s;
+            v.get(s);
+            for (std::size_t i = 0; i < f.nameCount; ++i)
+                if (f.names[i].name == s) {
+                    static_cast<C*>(c)->*m = F(f.names[i].value);
+                    return true;
+                }
+            err = "no value named \"" + s + "\"; the names are";
+            for (std::size_t i = 0; i < f.nameCount; ++i) err += (i ? ", " : " ") + std::string(f.names[i].name);
+            return false;
+        };
         return *this;
     }
 

@@ -113,12 +113,19 @@ RenderSystem* systemOf(const Component* c) {
 }
 }  // namespace
 
+namespace {
+constexpr EnumName kClearFlags[] = {{"Skybox", int(ClearFlags::Skybox)},
+                                    {"SolidColor", int(ClearFlags::SolidColor)},
+                                    {"DepthOnly", int(ClearFlags::DepthOnly)},
+                                    {"Nothing", int(ClearFlags::Nothing)}};
+}  // namespace
+
 void Camera::bind(ClassBuilder<Camera>& b) {
     b.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
         .field("farClip", &Camera::farClip)
         .field("depth", &Camera::depth)
-        .field("clearFlags", &Camera::clearFlags)
+        .enumField("clearFlags", &Camera::clearFlags, kClearFlags)
         .field("backgroundColor", &Camera::backgroundColor)
         .field("targetTexture", &Camera::targetTexture)
         .field("orthographic", &Camera::orthographic)

@@ -83,12 +83,24 @@ Color Graphic::drawColor() const {
 }
 
 // ---- Image ----
+namespace {
+constexpr EnumName kImageTypes[] = {{"Simple", Image::Simple}, {"Sliced", Image::Sliced}, {"Filled", Image::Filled}};
+constexpr EnumName kFillMethods[] = {
+    {"Horizontal", Image::Horizontal}, {"Vertical", Image::Vertical}, {"Radial360", Image::Radial360}};
+constexpr EnumName kTextStyles[] = {{"Normal", Text::Normal}, {"Bold", Text::Bold}};
+constexpr EnumName kAlignments[] = {
+    {"UpperLeft", Text::UpperLeft},   {"UpperCenter", Text::UpperCenter},   {"UpperRight", Text::UpperRight},
+    {"MiddleLeft", Text::MiddleLeft}, {"MiddleCenter", Text::MiddleCenter}, {"MiddleRight", Text::MiddleRight},
+    {"LowerLeft", Text::LowerLeft},   {"LowerCenter", Text::LowerCenter},   {"LowerRight", Text::LowerRight},
+};
+}  // namespace
+
 void Image::bind(ClassBuilder<Image>& b) {
     b.field("sprite", &Image::sprite);
-    b.field("type", &Image::type);
+    b.enumField("type", &Image::type, kImageTypes);
     // A scene's component entry uses "type" for its class name, so scene files set it by this name.
-    b.field("imageType", &Image::type);
-    b.field("fillMethod", &Image::fillMethod);
+    b.enumField("imageType", &Image::type, kImageTypes);
+    b.enumField("fillMethod", &Image::fillMethod, kFillMethods);
     b.field("fillOrigin", &Image::fillOrigin);
     b.field("fillClockwise", &Image::fillClockwise);
     b.field("preserveAspect", &Image::preserveAspect);
@@ -234,8 +246,8 @@ void Text::bind(ClassBuilder<Text>& b) {
     b.property("text", &Text::setText);
     b.field("font", &Text::font);
     b.field("fontSize", &Text::fontSize);
-    b.field("fontStyle", &Text::fontStyle);
-    b.field("alignment", &Text::alignment);
+    b.enumField("fontStyle", &Text::fontStyle, kTextStyles);
+    b.enumField("alignment", &Text::alignment, kAlignments);
     b.field("lineSpacing", &Text::lineSpacing);
     b.field("wrap", &Text::wrap);
     b.field("truncate", &Text::truncate);

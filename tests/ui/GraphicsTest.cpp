@@ -134,3 +134,21 @@ TEST_F(UiWorld, TextMeasuresAndWrapsInANarrowRectangle) {
     EXPECT_TRUE(m.alphaMask);
     EXPECT_NE(m.texture, nullptr);
 }
+
+TEST_F(UiWorld, SceneFieldsTakeTheirValuesByNameOrNumber) {
+    struct NoRefs : FieldResolver {
+        GameObject* resolveObject(const Value&, std::string&) override { return nullptr; }
+        Component* resolveComponent(const Value&, const ClassInfo*, std::string&) override { return nullptr; }
+    } refs;
+    Text* t = canvas()->gameObject()->addComponent<Text>();
+    const FieldInfo* f = t->classInfo()->findField("alignment");
+    ASSERT_NE(f, nullptr);
+    std::string err;
+    EXPECT_TRUE(f->set(*f, t, Value(std::string("LowerRight")), refs, err)) << err;
+    EXPECT_EQ(t->alignment, Text::LowerRight);
+    EXPECT_TRUE(f->set(*f, t, Value(4), refs, err)) << "older scene files write the number";
+    EXPECT_EQ(t->alignment, Text::MiddleCenter);
+    EXPECT_FALSE(f->set(*f, t, Value(std::string("Centre")), refs, err));
+    EXPECT_EQ(t->alignment, Text::MiddleCenter) << "a wrong name changes nothing";
+    EXPECT_NE(err.find("no value named \"Centre\"; the names are UpperLeft, UpperCenter"), std::string::npos) << err;
+}

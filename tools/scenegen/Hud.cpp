@@ -20,8 +20,8 @@ using sg::json;
 using namespace ui;
 
 // HUD labels sit on one line and carry a slightly heavier outline over the world.
-sg::Comp& hudText(sg::Node& n, const std::string& s, int size, int align, const json& color = sg::color("#ffffff"),
-                  bool bold = true) {
+sg::Comp& hudText(sg::Node& n, const std::string& s, int size, const char* align,
+                  const json& color = sg::color("#ffffff"), bool bold = true) {
     return text(n, s, size, align, color, bold, 1.5f).set("wrap", false).set("outlineColor", sg::color(0, 0, 0, 0.7f));
 }
 
@@ -79,7 +79,7 @@ void buildHud(sg::Scene& s) {
     image(kicon, "ui/icon_headshot.png", sg::color("#ff6a50"));
     sg::Node& ktext = kills.child("Targettext", "hud/kills/text");
     rect(ktext, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {60, 0}, .size = {-70, 0}});
-    hudText(ktext, "0 / 0", 30, 3);
+    hudText(ktext, "0 / 0", 30, "MiddleLeft");
 
     // Health bar under the counter: frame, then the fill (hit points / 100).
     sg::Node& health = controls.child("Healthbar", "hud/health");
@@ -87,10 +87,13 @@ void buildHud(sg::Scene& s) {
     image(health, "ui/bar_frame.png");
     sg::Node& fill = health.child("Healthvalue", "hud/health/fill");
     rect(fill, stretch());
-    image(fill, "ui/bar_fill.png", sg::color("#4fd25a")).set("imageType", 2).set("fillMethod", 0).set("fillOrigin", 0);
+    image(fill, "ui/bar_fill.png", sg::color("#4fd25a"))
+        .set("imageType", "Filled")
+        .set("fillMethod", "Horizontal")
+        .set("fillOrigin", 0);
     sg::Node& hlabel = health.child("Label");
     rect(hlabel, stretch());
-    hudText(hlabel, "HEALTH", 16, 4);
+    hudText(hlabel, "HEALTH", 16, "MiddleCenter");
 
     // Sensitivity slider, 0..10; the value is stored rounded up.
     sg::Node& sens = controls.child("Sensitivity", "hud/sensitivity");
@@ -108,7 +111,7 @@ void buildHud(sg::Scene& s) {
     image(handle, "ui/joystick_knob.png");
     sg::Node& slabel = sens.child("Label");
     rect(slabel, Box{.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 1}, .pos = {0, -4}, .size = {0, 24}});
-    hudText(slabel, "SENSITIVITY", 16, 1);
+    hudText(slabel, "SENSITIVITY", 16, "UpperCenter");
     sg::Comp& slider = sens.add("Slider");
     slider.ref("fillRect", "hud/sensitivity/fill", "RectTransform")
         .ref("handleRect", "hud/sensitivity/handle", "RectTransform")
@@ -161,7 +164,7 @@ void buildHud(sg::Scene& s) {
     image(alert, "ui/panel.png", sg::color("#ffd0c8"));
     sg::Node& atext = alert.child("Text");
     rect(atext, stretch());
-    hudText(atext, "WARNING: HELICOPTER INCOMING!", 26, 4, sg::color("#ff5040"));
+    hudText(atext, "WARNING: HELICOPTER INCOMING!", 26, "MiddleCenter", sg::color("#ff5040"));
 
     // Head-shot marker above the crosshair; the bullet ray shows it, it hides itself.
     sg::Node& head = hud.child("Headshot", "hud/headshot").active(false);
@@ -171,6 +174,6 @@ void buildHud(sg::Scene& s) {
     image(hicon, "ui/icon_headshot.png", sg::color("#ffd24a"));
     sg::Node& htext = head.child("Text");
     rect(htext, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {70, 0}, .size = {-70, 0}});
-    hudText(htext, "HEAD SHOT!", 36, 3, sg::color("#ffd24a"));
+    hudText(htext, "HEAD SHOT!", 36, "MiddleLeft", sg::color("#ffd24a"));
     head.add("Disableit").set("Timedelay", 1.2f);
 }

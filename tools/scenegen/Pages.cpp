@@ -41,7 +41,7 @@ sg::Node& button(sg::Node& parent, const std::string& name, const std::string& i
                     .pivot = {0, 0.5f},
                     .pos = {textLeft, 2},
                     .size = {-textLeft - 10, 0}});
-    text(label, caption, int(h * 0.38f), 4);
+    text(label, caption, int(h * 0.38f), "MiddleCenter");
     return b;
 }
 
@@ -54,7 +54,7 @@ sg::Node& row(sg::Node& panel, const std::string& name, const std::string& id, f
     image(r, "ui/white.png", sg::color(1, 1, 1, 0.07f));
     sg::Node& c = r.child("Caption");
     rect(c, Box{.anchorMin = {0, 0}, .anchorMax = {0.6f, 1}, .pivot = {0, 0.5f}, .pos = {18, 0}, .size = {0, 0}});
-    text(c, caption, 26, 3, sg::color("#d8dde3"));
+    text(c, caption, 26, "MiddleLeft", sg::color("#d8dde3"));
     if (!icon.empty()) {
         sg::Node& i = r.child("Icon");
         rect(i, rightMiddle(-150, 0, 38, 38));
@@ -62,7 +62,7 @@ sg::Node& row(sg::Node& panel, const std::string& name, const std::string& id, f
     }
     sg::Node& v = r.child("Value", id);
     rect(v, Box{.anchorMin = {0.6f, 0}, .anchorMax = {1, 1}, .pivot = {1, 0.5f}, .pos = {-18, 0}, .size = {0, 0}});
-    text(v, "0", 30, 5, sg::color("#ffd24a"));
+    text(v, "0", 30, "MiddleRight", sg::color("#ffd24a"));
     return v;
 }
 
@@ -104,10 +104,10 @@ void buildResume(sg::Node& canvas) {
     image(panel, "ui/panel.png");
     sg::Node& title = panel.child("Title");
     rect(title, Box{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .pos = {0, -22}, .size = {0, 56}});
-    text(title, "YOU ARE DOWN!", 40, 4, sg::color("#ff6a50"));
+    text(title, "YOU ARE DOWN!", 40, "MiddleCenter", sg::color("#ff6a50"));
     sg::Node& sub = panel.child("Subtitle");
     rect(sub, Box{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .pos = {0, -78}, .size = {-40, 34}});
-    text(sub, "Watch a video to continue with half health", 20, 4, sg::color("#d8dde3"), false);
+    text(sub, "Watch a video to continue with half health", 20, "MiddleCenter", sg::color("#d8dde3"), false);
 
     // The countdown ring empties over the offer's five seconds.
     sg::Node& back = panel.child("Ringback");
@@ -116,8 +116,8 @@ void buildResume(sg::Node& canvas) {
     sg::Node& ring = panel.child("Resumefillimg", "pages/resume/ring");
     rect(ring, centred(0, 20, 170, 170));
     image(ring, "ui/ring.png", sg::color("#ffc23c"))
-        .set("imageType", 2)
-        .set("fillMethod", 4)
+        .set("imageType", "Filled")
+        .set("fillMethod", "Radial360")
         .set("fillOrigin", 2)
         .set("fillClockwise", true);
     sg::Node& icon = panel.child("Icon");
@@ -155,27 +155,32 @@ void buildLoading(sg::Node& canvas) {
 
     sg::Node& logo = set.child("Title");
     rect(logo, centred(0, 150, 900, 140));
-    text(logo, "RIDGELINE", 110, 4, sg::color("#f5ebd7")).set("shadowOffset", sg::vec(4, -4)).set("outlineWidth", 0);
+    text(logo, "RIDGELINE", 110, "MiddleCenter", sg::color("#f5ebd7"))
+        .set("shadowOffset", sg::vec(4, -4))
+        .set("outlineWidth", 0);
 
     sg::Node& frame = set.child("Bar");
     rect(frame, pinned({0.5f, 0}, {0.5f, 0.5f}, 0, 150, 760, 36));
     image(frame, "ui/bar_frame.png");
     sg::Node& fill = frame.child("Fill", "pages/loading/fill");
     rect(fill, stretch());
-    image(fill, "ui/bar_fill.png", sg::color("#ffb43c")).set("imageType", 2).set("fillMethod", 0).set("fillOrigin", 0);
+    image(fill, "ui/bar_fill.png", sg::color("#ffb43c"))
+        .set("imageType", "Filled")
+        .set("fillMethod", "Horizontal")
+        .set("fillOrigin", 0);
     sg::Node& caption = set.child("Caption");
     rect(caption, pinned({0.5f, 0}, {0, 0.5f}, -380, 196, 300, 40));
-    text(caption, "LOADING...", 26, 3);
+    text(caption, "LOADING...", 26, "MiddleLeft");
     sg::Node& number = set.child("Number", "pages/loading/number");
     rect(number, pinned({0.5f, 0}, {1, 0.5f}, 350, 196, 120, 40));
-    text(number, "0", 28, 5, sg::color("#ffd24a"));
+    text(number, "0", 28, "MiddleRight", sg::color("#ffd24a"));
     sg::Node& percent = set.child("Percent");
     rect(percent, pinned({0.5f, 0}, {0, 0.5f}, 352, 196, 40, 40));
-    text(percent, "%", 28, 3, sg::color("#ffd24a"));
+    text(percent, "%", 28, "MiddleLeft", sg::color("#ffd24a"));
 
     sg::Node& tip = set.child("Tip", "pages/loading/tip");
     rect(tip, pinned({0.5f, 0}, {0.5f, 0.5f}, 0, 80, 1000, 60));
-    text(tip, "", 24, 4, sg::color("#f0ece4"), false);
+    text(tip, "", 24, "MiddleCenter", sg::color("#f0ece4"), false);
 
     set.add("Loadinganim")
         .ref("_ProgressBarSlider", "pages/loading/fill", "Image")

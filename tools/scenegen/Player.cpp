@@ -140,7 +140,7 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("nearClip", 0.01f)
         .set("farClip", 20)
         .set("depth", 1)
-        .set("clearFlags", 2)
+        .set("clearFlags", "DepthOnly")
         .set("cullingMask", int(bit(layers::kWeapon)));
 
     // The weapon root's animator bobs "Bob"; the guns hang under it, switched off
@@ -163,7 +163,7 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("nearClip", 1)
         .set("farClip", 150)
         .set("depth", -1)
-        .set("clearFlags", 1)
+        .set("clearFlags", "SolidColor")
         .set("backgroundColor", sg::color("#2b3a2a"))
         .set("cullingMask", int(~(bit(layers::kWeapon) | bit(layers::kUI) | bit(layers::kPlayer))));
     sg::Node& icon = p.child("MapIcon", ids::kMapIcon).layer(layers::kMinimap).rot(90, 0, 0).scale(1, 1, 0.15f);

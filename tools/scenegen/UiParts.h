@@ -54,13 +54,13 @@ inline sg::Comp& image(sg::Node& n, const std::string& sprite, const json& color
     return c;
 }
 
-/// A label with a dark outline; `align` is the Text component's 9-way alignment.
-inline sg::Comp& text(sg::Node& n, const std::string& s, int size, int align, const json& color = sg::color("#ffffff"),
-                      bool bold = true, float outline = 1.2f) {
+/// A label with a dark outline; `align` names the Text component's 9-way alignment ("MiddleCenter").
+inline sg::Comp& text(sg::Node& n, const std::string& s, int size, const char* align,
+                      const json& color = sg::color("#ffffff"), bool bold = true, float outline = 1.2f) {
     return n.add("Text")
         .set("text", s)
         .set("fontSize", size)
-        .set("fontStyle", bold ? 1 : 0)
+        .set("fontStyle", bold ? "Bold" : "Normal")
         .set("alignment", align)
         .set("color", color)
         .set("raycastTarget", false)
