@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libopenal-dev
   libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libstb-dev fonts-dejavu-core
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

@@ -142,13 +142,13 @@ static bool touchOk(const char* what, int id, Vec2 pos) {
     return false;
 }
 void InputSystem::injectTouchDown(int id, Vec2 pos) {
-    if (touchOk("touch down", id, pos)) m_queue.push_back({EvKind::TouchDown, id, pos});
+    if (touchOk("touch down", id, pos)) m_queue.push_back({EvKind::TouchDown, id, pos, Key::None});
 }
 void InputSystem::injectTouchMove(int id, Vec2 pos) {
-    if (touchOk("touch move", id, pos)) m_queue.push_back({EvKind::TouchMove, id, pos});
+    if (touchOk("touch move", id, pos)) m_queue.push_back({EvKind::TouchMove, id, pos, Key::None});
 }
 void InputSystem::injectTouchUp(int id, Vec2 pos) {
-    if (touchOk("touch up", id, pos)) m_queue.push_back({EvKind::TouchUp, id, pos});
+    if (touchOk("touch up", id, pos)) m_queue.push_back({EvKind::TouchUp, id, pos, Key::None});
 }
 void InputSystem::injectKeyDown(Key k) {
     if (k == Key::None) return;
@@ -158,7 +158,7 @@ void InputSystem::injectKeyUp(Key k) {
     if (k == Key::None) return;
     m_queue.push_back({EvKind::KeyUp, 0, {}, k});
 }
-void InputSystem::injectQuit() { m_queue.push_back({EvKind::Quit}); }
+void InputSystem::injectQuit() { m_queue.push_back({EvKind::Quit, 0, {}, Key::None}); }
 
 void InputSystem::pumpSdl() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
@@ -177,19 +177,19 @@ void InputSystem::pumpSdl() {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
-                m_queue.push_back({EvKind::Quit});
+                m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks().resized)
                     hooks().resized(ev.window.data1, ev.window.data2);
                 else if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
-                    m_queue.push_back({EvKind::Quit});
+                    m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // Releases that happen in another window never reach us: let go of everything.
                     for (int k = 1; k < int(Key::Count); ++k)
                         if (m_keyHeld[k]) m_queue.push_back({EvKind::KeyUp, 0, {}, Key(k)});
                     for (const Touch& t : m_touches)
-                        if (t.fingerId <= 1) m_queue.push_back({EvKind::TouchUp, t.fingerId, t.position});
+                        if (t.fingerId <= 1) m_queue.push_back({EvKind::TouchUp, t.fingerId, t.position, Key::None});
                 }
                 break;
             case SDL_KEYDOWN: {
@@ -218,8 +218,8 @@ void InputSystem::pumpSdl() {
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 Vec2 p = toScreen(ev.motion.windowID, ev.motion.x, ev.motion.y);
                 m_mouse = p;
-                if (ev.motion.state & SDL_BUTTON_LMASK) m_queue.push_back({EvKind::TouchMove, 0, p});
-                if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p});
+                if (ev.motion.state & SDL_BUTTON_LMASK) m_queue.push_back({EvKind::TouchMove, 0, p, Key::None});
+                if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p, Key::None});
                 break;
             }
             case SDL_FINGERDOWN:

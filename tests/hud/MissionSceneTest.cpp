@@ -103,9 +103,13 @@ TEST_F(MissionScene, StartsWithPagesHiddenAndTheCounterWritten) {
     UIcontrol* u = UIcontrol::Obj.get();
     for (const char* page :
          {"Levelcompleteset", "Resumepageset", "Pauseset", "Loadingset", "Hiteffect", "Headshot", "Chopperalert"})
-        if (rl::GameObject* o = named(page)) EXPECT_FALSE(o->activeInHierarchy()) << page;
+        if (rl::GameObject* o = named(page)) {
+            EXPECT_FALSE(o->activeInHierarchy()) << page;
+        }
     for (const char* shown : {"HUD", "Pages", "Allcontrols", "Crosshair", "Firebutton", "Mapset", "Sensitivity"})
-        if (rl::GameObject* o = named(shown)) EXPECT_TRUE(o->activeInHierarchy()) << shown;
+        if (rl::GameObject* o = named(shown)) {
+            EXPECT_TRUE(o->activeInHierarchy()) << shown;
+        }
     EXPECT_FALSE(u->Sniperscope->enabled());
     EXPECT_EQ(u->Targettext->text(), "0 / " + std::to_string(UIcontrol::Leveltarget));
     EXPECT_EQ(u->Sniperscope->sprite, u->Allsniperscopes[0]);

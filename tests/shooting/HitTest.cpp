@@ -117,7 +117,7 @@ TEST(RayFirer, NeckHeadCountsOneHeadShotAndShowsTheMarker) {
 
 TEST(RayFirer, RecordsTheFinalBulletPositionsOnHitBoxHits) {
     Range r;
-    Soldier s = makeSoldier(r, "Chest", "HitBox", hitvocab::kHitBoxLayer);
+    makeSoldier(r, "Chest", "HitBox", hitvocab::kHitBoxLayer);
     r.makeFirer();
     r.firer->transform().setLocalPosition({0, 0.2f, 0});
     r.firer->fire();

@@ -180,9 +180,6 @@ auto arc(float cx, float cy, float r, float width, float a0, float a1) {
         return std::min(capD(a0), capD(a1));
     };
 }
-auto unite(std::function<float(float, float)> a, std::function<float(float, float)> b) {
-    return [=](float x, float y) { return std::min(a(x, y), b(x, y)); };
-}
 
 RGBA mix(RGBA a, RGBA b, float t) {
     t = clampf(t, 0, 1);
