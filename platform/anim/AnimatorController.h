@@ -9,7 +9,7 @@
 //   base.addState("Idle", idleClip);
 //   base.addState("Walk", walkClip);
 //   base.addTransition("Any", "Walk").when(rl::ConditionMode::Trigger, "Walk").fade(0.2f);
-//   base.addTransition("Walk", "Idle").exitTime(0.9f);
+//   base.addTransition("Walk", "Idle").withExitTime(0.9f);
 //
 // A transition fires when all its conditions hold (and, with an exit time, when
 // the source state's normalised time passes it), cross-fading over `duration`
