@@ -60,6 +60,10 @@ bool Engine::start() {
         if (fs::is_directory(folder, ec)) setLogFile((fs::path(folder) / "ridgeline.log").string());
     }
     prefs::open(cfg.dataDir);
+    // The service settings live in the store; the command line only writes them.
+    if (m_opt.configHost) prefs::setString("ConfigHost", *m_opt.configHost);
+    if (m_opt.eventUrl) prefs::setString("EventEndpoint", *m_opt.eventUrl);
+    if (m_opt.adverts) prefs::setInt("AdvertsOff", *m_opt.adverts ? 0 : 1);
     logInfo("ridgeline starting", cfg.headless ? " (headless)" : "", ", preferences in ",
             prefs::folder().empty() ? std::string("memory") : prefs::folder());
 

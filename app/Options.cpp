@@ -16,7 +16,11 @@ const char* usage() {
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --scene NAME        start at this scene instead of build index 0\n"
            "  --dev-keys          developer keyboard shortcuts\n"
-           "  --stats             print frame time, draw calls and triangles\n";
+           "  --stats             print frame time, draw calls and triangles\n"
+           "  --config-host URL   fetch the remote configuration from this folder (\"\" = offline);\n"
+           "                      kept as a preference for later runs\n"
+           "  --event-url URL     send one-time event reports here (\"\" = none); kept likewise\n"
+           "  --adverts on|off    show adverts or none at all; kept likewise\n";
 }
 
 namespace {
@@ -93,6 +97,20 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             o.dataDir = v;
+        } else if (a == "--config-host" || a == "--event-url") {
+            if (!value(v)) return false;
+            if (!v.empty() && v.substr(0, 7) != "http://" && v.substr(0, 8) != "https://") {
+                err = std::string(a) + " takes an http:// or https:// address, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            (a == "--config-host" ? o.configHost : o.eventUrl) = std::string(v);
+        } else if (a == "--adverts") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") {
+                err = "--adverts takes on or off, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.adverts = v == "on";
         } else if (a == "--scene") {
             if (!value(v)) return false;
             o.scene = v;

@@ -1,6 +1,7 @@
 #pragma once
 // Launcher command line. The game code reads none of it.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rl::app {
@@ -17,6 +18,10 @@ struct Options {
     std::string scene;       ///< start here instead of build index 0
     bool stats = false;      ///< frame time, draw calls and triangles every few seconds and at the end
     bool fixedStep = false;  ///< windowed frames advance 1/60 s each too (repeatable scripted runs)
+    // Service settings, stored as preferences when given (so they stay for later runs).
+    std::optional<std::string> configHost;  ///< remote configuration folder; "" = offline
+    std::optional<std::string> eventUrl;    ///< event-report address; "" = none
+    std::optional<bool> adverts;            ///< false = every advert off
     bool help = false;
 };
 

@@ -34,6 +34,24 @@
 #include "player/shell.h"
 #include "player/weaponSway.h"
 #include "services/AD_Wrapper.h"
+#include "services/AdManager.h"
+#include "services/CoinsClaimPopHandler.h"
+#include "services/Dailyrewardscript.h"
+#include "services/ExitPopHandler.h"
+#include "services/FBLikeNewHandler.h"
+#include "services/IAPCallbacksHandler.h"
+#include "services/Internaladvertisement.h"
+#include "services/InterstitialController.h"
+#include "services/MenuAdPageHandler.h"
+#include "services/MoreGamesHandler.h"
+#include "services/PhpEventHandler.h"
+#include "services/RatePopHandler.h"
+#include "services/SharePopHandler.h"
+#include "services/SocialBtnsController.h"
+#include "services/Watchvideoupgradescript.h"
+#include "services/WebViewController.h"
+#include "services/WelcomePageHandler.h"
+#include "services/XMLLoadHandler.h"
 
 namespace rl::game {
 
@@ -55,6 +73,24 @@ void registerClasses() {
     rl::registerClass<Canvashandler>();
     rl::registerClass<AD_Wrapper>();
     rl::registerClass<ImageFillController>();
+    rl::registerClass<AdManager>();
+    rl::registerClass<MenuAdPageHandler>();
+    rl::registerClass<RatePopHandler>();
+    rl::registerClass<SharePopHandler>();
+    rl::registerClass<WelcomePageHandler>();
+    rl::registerClass<ExitPopHandler>();
+    rl::registerClass<XMLLoadHandler>();
+    rl::registerClass<IAPCallbacksHandler>();
+    rl::registerClass<CoinsClaimPopHandler>();
+    rl::registerClass<Dailyrewardscript>();
+    rl::registerClass<Watchvideoupgradescript>();
+    rl::registerClass<Internaladvertisement>();
+    rl::registerClass<PhpEventHandler>();
+    rl::registerClass<FBLikeNewHandler>();
+    rl::registerClass<SocialBtnsController>();
+    rl::registerClass<MoreGamesHandler>();
+    rl::registerClass<InterstitialController>();
+    rl::registerClass<WebViewController>();
     rl::registerClass<playercontroller>();
     rl::registerClass<Virtualjoystick>();
     rl::registerClass<CameraControllesAssaults>();

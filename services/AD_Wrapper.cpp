@@ -9,6 +9,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "services/AdvertContract.h"
+#include "services/ServiceSettings.h"
 
 rl::Ref<AD_Wrapper> AD_Wrapper::instance;
 
@@ -25,6 +27,7 @@ void AD_Wrapper::bind(rl::ClassBuilder<AD_Wrapper>& b) {
 
 void AD_Wrapper::awake() {
     instance = this;
+    services::AdvertContract::reset();  // one ad display service per launch
     if (rl::World* w = world()) rl::ads::install(*w, rl::engineConfig());
 }
 
@@ -48,14 +51,19 @@ bool AD_Wrapper::allowed(bool formatOn, const char* what) const {
 
 void AD_Wrapper::ShowInterstitial() {
     if (!allowed(InterstitialEnabled, "interstitial")) return;
+    if (!services::AdvertContract::mayShow(services::FullScreen::Interstitial)) return;
     ++m_interstitialCalls;
     rl::logInfo("Interstitial Call Count: ", m_interstitialCalls);
     rl::ads::AdsSystem* s = ads();
-    if (!s->show(rl::ads::Format::Interstitial)) s->request(rl::ads::Format::Interstitial);
+    if (s->show(rl::ads::Format::Interstitial))
+        services::AdvertContract::record(services::FullScreen::Interstitial);
+    else
+        s->request(rl::ads::Format::Interstitial);
 }
 
 void AD_Wrapper::ShowRewarded(std::function<void()> actionOnCompleted) {
     if (!allowed(RewardedEnabled, "rewarded video")) return;
+    if (!services::AdvertContract::mayShowRewarded()) return;
     rl::ads::AdsSystem* s = ads();
     if (!s->isReady(rl::ads::Format::Rewarded) || s->showing()) {
         rl::logError("Rewarded ad is not ready yet.");
@@ -67,8 +75,12 @@ void AD_Wrapper::ShowRewarded(std::function<void()> actionOnCompleted) {
 
 void AD_Wrapper::ShowAppOpen() {
     if (!allowed(AppOpenEnabled, "app-open advert")) return;
+    if (!services::AdvertContract::mayShow(services::FullScreen::AppOpen)) return;
     rl::ads::AdsSystem* s = ads();
-    if (!s->show(rl::ads::Format::AppOpen)) s->request(rl::ads::Format::AppOpen);
+    if (s->show(rl::ads::Format::AppOpen))
+        services::AdvertContract::record(services::FullScreen::AppOpen);
+    else
+        s->request(rl::ads::Format::AppOpen);
 }
 
 void AD_Wrapper::ShowFakeLoading(bool InterShow) {
@@ -79,7 +91,7 @@ void AD_Wrapper::ShowFakeLoading(bool InterShow) {
     if (m_overlay) m_overlay->setActive(true);
     refreshOverlay();
     if (rl::ads::AdsSystem* s = ads())
-        s->setBanner(BannerEnabled &&
+        s->setBanner(BannerEnabled && !services::advertsOff() &&
                      rl::device::internetReachability() != rl::device::NetworkReachability::NotReachable);
 }
 

@@ -1,0 +1,22 @@
+#include "services/InterstitialController.h"
+
+#include "services/AD_Wrapper.h"
+
+rl::Ref<InterstitialController> InterstitialController::instance;
+
+void InterstitialController::bind(rl::ClassBuilder<InterstitialController>& b) {
+    b.method<&InterstitialController::showint>("showint");
+}
+
+void InterstitialController::awake() {
+    if (!instance.get()) instance = this;
+}
+void InterstitialController::onDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void InterstitialController::onEnable() { invoke("showint", 0.5f); }
+
+void InterstitialController::showint() {
+    if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowInterstitial();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The entrances every popup of the service layer shares: the panel drops in from
+// 1000 units above its place with a spring, late buttons grow in from nothing.
+namespace rl {
+class GameObject;
+}
+
+namespace services {
+
+/// Shows `root` (when given) and drops `panel` in: placed at its local origin,
+/// moved from local height 1000 over 0.4 s with a spring.
+void panelEntrance(rl::GameObject* panel);
+/// Stops the button's tweens, resets its scale to 1 and grows it in from 0 over
+/// `seconds` after `delay` seconds, with a spring.
+void buttonEntrance(rl::GameObject* button, float delay, float seconds = 0.5f);
+/// Shows or hides an object that may be missing.
+void show(rl::GameObject* o, bool on);
+bool shown(const rl::GameObject* o);
+
+}  // namespace services
