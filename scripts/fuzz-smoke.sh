@@ -10,7 +10,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DRL_FUZZ=ON -DRL_BUILD_TESTS=OFF -DRL_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz --target rl_fuzz -j "$jobs"
-for t in json script store xml; do
+for t in json script store xml config; do
   scratch=$(mktemp -d)
   log=build/fuzz/fuzz_$t.log
   if ! build/fuzz/fuzz/fuzz_$t -max_total_time="$secs" -max_len=32768 -rss_limit_mb=2048 -print_final_stats=1 \
