@@ -54,7 +54,9 @@ TEST(ScriptedSoldier, BodyHitsAndHeadShotsByTheTable) {
         for (int i = 0; i < c.headShots; ++i) s->CheckHeadShot();
         EXPECT_EQ(s->IsDead, c.dead);
         EXPECT_EQ(s->shootingtype, c.posture);
-        if (!c.dead) EXPECT_EQ(s->Currentstate, AIplayercontrol::Shoot);
+        if (!c.dead) {
+            EXPECT_EQ(s->Currentstate, AIplayercontrol::Shoot);
+        }
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.dead ? 1 : 0);
         s->CheckHeadShot();
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.dead ? 1 : int(s->IsDead)) << "a death counts once";
