@@ -28,7 +28,7 @@ const char* kCommon = R"(<?xml version="1.0" encoding="utf-8"?>
   <PopUpLvls RateInLvls="1_3_6_10" ShareInLvls="2_5" Unlockupgradevideo="1_4_8"/>
   <Coins RateCoins="150" ShareCoins="100"/>
   <AdType RotationType="2" RotationRewardType="2"/>
-  <Desc RateDesc="Enjoying Ridgeline? Five stars keep the missions coming." ShareDesc="Share Ridgeline and earn 100 coins."/>
+  <Desc RateDesc="Five stars keep the missions coming." ShareDesc="Share Ridgeline and earn 100 coins."/>
   <Addelay lcaddelay="1" lfaddelay="1" prelfdelay="0.5" upldelay="1.5" Addelay="90" AdStartdelay="60"/>
   <shareLink urlFB="https://ridgeline.example/share"/>
   <AdIn pages="1_2_3_4_5_6" MenuAdInPages="1_1_0_1_1" startFrom="2" moregames="1" IsMenuAdOnlyOnce="1"/>
