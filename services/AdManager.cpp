@@ -54,6 +54,7 @@ void AdManager::bind(rl::ClassBuilder<AdManager>& b) {
     b.field("GameName", &AdManager::GameName);
     b.field("Canvasobj", &AdManager::Canvasobj);
     b.field("Interstitialtrigger", &AdManager::Interstitialtrigger);
+    b.field("Appopenbar", &AdManager::Appopenbar);
     b.field("DeveloperPageUrl", &AdManager::DeveloperPageUrl);
     b.method<&AdManager::AnnouncePage>("AnnouncePage");
     b.method<&AdManager::ShowAd>("ShowAd");
@@ -87,6 +88,7 @@ void AdManager::awake() {
         AllCommonUrl = host + "allcomman.xml";
         if (const char* doc = categoryDocument(Game_Category)) MenuAdUrl = host + doc;
     }
+    m_resumes = rl::device::resumeCount();
     rl::device::playFullScreenMovie("SplashVideo.mp4");
     rl::device::setScreenSleep(false);
 }
@@ -123,6 +125,16 @@ void AdManager::onDisable() {
 // steps wait for it the same way.
 void AdManager::update() {
     if (!m_startedUp && !rl::device::isMoviePlaying()) startUp();
+    // Back from the background: the app-open bar fills, then asks for its advert
+    // (from the launch on which interstitials start; never during a mission's play).
+    if (const std::uint64_t r = rl::device::resumeCount(); r != m_resumes) {
+        m_resumes = r;
+        if (m_startedUp && Appopenbar && SessionCount >= AdsStartFromSession &&
+            !services::AdvertContract::inMissionPlay()) {
+            Appopenbar->setActive(false);
+            Appopenbar->setActive(true);
+        }
+    }
 }
 
 void AdManager::startUp() {

@@ -68,6 +68,8 @@ public:
     rl::Transform* Canvasobj = nullptr;
     /// The page-triggered interstitial, switched on when an interstitial is due.
     rl::GameObject* Interstitialtrigger = nullptr;
+    /// The app-open loading bar, switched on when the app comes back to the foreground.
+    rl::GameObject* Appopenbar = nullptr;
     // Pages of the maker (settings).
     std::string DeveloperPageUrl = "market://details?id=com.ridgeline.games";
     std::string FacebookPageUrl = "https://www.facebook.com/ridgelinegame";
@@ -171,6 +173,7 @@ private:
     void menuAdvertStep(int slot, bool& shownFlag, bool alwaysSetFlag);
     void socialFollow(const std::string& url, const char* usedKey, int rewardCoins);
     bool m_startedUp = false;
+    std::uint64_t m_resumes = 0;
     int m_sceneCallback = -1;
     PageType m_page = PageType::PauseReset;
 };

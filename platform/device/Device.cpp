@@ -31,6 +31,8 @@ struct State {
     int sleepApplied = -1;  // what SDL was last told: -1 nothing yet, 0 no sleep, 1 sleep allowed
     std::string appId = "com.ridgeline.sniper";
     bool quit = false;
+    std::uint64_t resumes = 0;
+    int hadFocus = -1;  // -1 unknown (no window yet), 0 lost, 1 focused
     std::vector<pid_t> children;  // browser launchers still to be reaped
     DeviceSystem* system = nullptr;
 };
@@ -219,8 +221,23 @@ void setClipboard(const std::string& text) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
 }
 
+std::uint64_t resumeCount() { return st().resumes; }
+void notifyResumed() { ++st().resumes; }
+
+namespace {
+void watchFocus() {
+    if (!hasWindow()) return;
+    SDL_Window* w = findWindow();
+    if (!w) return;
+    const int focused = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) ? 1 : 0;
+    if (st().hadFocus == 0 && focused) notifyResumed();
+    st().hadFocus = focused;
+}
+}  // namespace
+
 void update(float dt) {
     applyScreenSleep();
+    watchFocus();
     reapChildren();
     updateMovie(dt);
     HostBridge::update(dt);

@@ -2,6 +2,7 @@
 // The device around the game: the system browser, internet reachability, the
 // screen sleep timeout, the app's identity, quitting, and full-screen movies.
 // On the desktop these map onto xdg-open, the network interfaces and SDL.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ const std::string& appIdentifier();
 void setAppIdentifier(std::string id);
 /// "Linux" on the desktop, "Android" on the phone.
 std::string platformName();
+
+/// Times the app came back to the foreground (on the desktop: the window regained
+/// the input focus after losing it), since start.
+std::uint64_t resumeCount();
+/// Counts a return to the foreground now (the platform's own notification; tests).
+void notifyResumed();
 
 /// Asks the launcher to end the run after this frame.
 void quitApplication();

@@ -671,3 +671,23 @@ TEST_F(Services, TheAdvertContractHoldsWhateverTheConfigurationSays) {
     EXPECT_EQ(adsSystem()->shownCount(rl::ads::Format::Rewarded), 0) << "one setting turns every advert off";
     EXPECT_EQ(rewards, 0);
 }
+
+TEST_F(Services, BackFromTheBackgroundTheAppOpenBarFillsThenItsAdvertShows) {
+    returningPlayer(2);
+    launch(false);
+    rl::GameObject* bar = m()->Appopenbar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->activeSelf());
+    rl::device::notifyResumed();
+    run(0.1f);
+    EXPECT_TRUE(bar->activeSelf());
+    run(2.2f);
+    EXPECT_FALSE(bar->activeSelf());
+    EXPECT_EQ(adsSystem()->shownCount(rl::ads::Format::AppOpen), 1);
+
+    m()->RunActions(PageType::InGame, 1, 0);  // not during a mission's play
+    run(6);
+    rl::device::notifyResumed();
+    run(0.1f);
+    EXPECT_FALSE(bar->activeSelf());
+}

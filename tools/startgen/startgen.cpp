@@ -351,6 +351,22 @@ void menuAdPage(sg::Node& canvas) {
         .ref("CloseBtn", close.id());
 }
 
+// The app-open loading bar: a slider at the bottom over a dimmed screen.
+void appOpenBar(sg::Node& canvas) {
+    sg::Node& bar = canvas.child("AppOpenBar", "appopen").layer(kUiLayer).active(false);
+    bar.add("RectTransform").set("anchorMin", sg::vec(0, 0)).set("anchorMax", sg::vec(1, 1)).set("sizeDelta", sg::vec(0, 0));
+    image(bar, "ui/white.png", kDim, true);
+    sg::Node& t = box(bar, "Label", 0, 40, 600, 60);
+    label(t, "LOADING...", 36);
+    sg::Node& frame = box(bar, "Frame", 0, -30, 620, 36);
+    image(frame, "ui/bar_frame.png");
+    sg::Node& area = fill(frame, "FillArea");
+    sg::Node& f = fill(area, "Fill");
+    image(f, "ui/white.png", kGold);
+    bar.add("Slider").ref("fillRect", f.id(), "RectTransform").set("interactable", false);
+    bar.add("ImageFillController").set("fillingTime", 2.0f).set("targetFillValue", 1.0f);
+}
+
 void loadingOverlay(sg::Node& canvas) {
     sg::Node& root = canvas.child("Loading", "loading").layer(kUiLayer).active(false);
     root.add("RectTransform")
@@ -409,6 +425,7 @@ int main(int argc, char** argv) {
     coinsClaim(canvas);
     welcomePage(canvas);
     exitPopup(canvas);
+    appOpenBar(canvas);
     menuAdPage(canvas);
     sg::Node& trigger = canvas.child("InterstitialTrigger", "inttrigger").layer(kUiLayer).active(false);
     trigger.add("InterstitialController");
@@ -427,7 +444,8 @@ int main(int argc, char** argv) {
         .set("RewardToWatchAnotherVideo", 250)
         .set("GameName", "Ridgeline")
         .ref("Canvasobj", "svc")
-        .ref("Interstitialtrigger", "inttrigger");
+        .ref("Interstitialtrigger", "inttrigger")
+        .ref("Appopenbar", "appopen");
     mgr.add("XMLLoadHandler");
     mgr.add("IAPCallbacksHandler");
     mgr.add("PhpEventHandler");
