@@ -223,7 +223,12 @@ void Image::populate(UIMesh& out, const Rect& screenRect, float ppu) {
         if (t > 0 && t < sweep) pts[n++] = {t, onRectBoundary(ctr, hw, hh, cornerDeg[k])};
     }
     pts[n++] = {sweep, onRectBoundary(ctr, hw, hh, a0 + dir * sweep)};
+    // GCC 12 at -O2 and above warns that the sort's insertion step reads past the
+    // six-element array; n never exceeds 6 (a false positive of its range analysis).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     std::sort(pts, pts + n, [](auto& x, auto& y) { return x.first < y.first; });
+#pragma GCC diagnostic pop
     Vec2 uc = uvAt(ctr);
     for (int i = 0; i + 1 < n; ++i)
         out.tri(ctr, pts[i].second, pts[i + 1].second, uc, uvAt(pts[i].second), uvAt(pts[i + 1].second), c);
