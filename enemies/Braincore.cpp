@@ -103,9 +103,9 @@ void Braincore::Enableparts(bool on) {
     rl::GameObject* root = gameObject();
     setEnabled(on);
     if (Brainhealth* hp = health(); hp && !(on && hp->Isdead())) hp->setEnabled(on);
-    std::vector<Brainhitbox*> boxes;
-    root->getComponentsInChildren<Brainhitbox>(boxes, true);
-    for (Brainhitbox* b : boxes) b->setEnabled(on);
+    m_boxes.clear();
+    root->getComponentsInChildren<Brainhitbox>(m_boxes, true);
+    for (Brainhitbox* b : m_boxes) b->setEnabled(on);
 }
 
 // ---- the decision cycle ----

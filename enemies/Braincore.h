@@ -30,6 +30,7 @@ class Braincover;
 class Brainaim;
 class Braingun;
 class Coverpoint;
+class Brainhitbox;
 
 class Braincore : public rl::Component {
     RL_CLASS(Braincore, rl::Component)
@@ -149,4 +150,5 @@ private:
     float m_longestStall = 0;
     int m_replans = 0;
     float m_dodgeLeft = 0;
+    std::vector<Brainhitbox*> m_boxes;  // scratch for Enableparts, kept so switching allocates once
 };

@@ -15,11 +15,15 @@ void Practicetarget::bind(rl::ClassBuilder<Practicetarget>& b) {
     b.method<&Practicetarget::Standup>("Standup");
 }
 
-void Practicetarget::awake() { m_upright = transform().localRotation(); }
+void Practicetarget::awake() {
+    m_upright = transform().localRotation();
+    const char* how[3] = {"head shot", "hit", "dummy down"};
+    for (int i = 0; i < 3; ++i) m_lines[i] = rl::cat("Practice target ", Label, ": ", how[i]);
+}
 
-void Practicetarget::knockDown(const char* how) {
+void Practicetarget::knockDown(Hit how) {
     ++m_hits;
-    rl::logInfo("Practice target ", Label, ": ", how);
+    rl::logLine(rl::LogLevel::Log, m_lines[how]);
     if (m_down) return;
     m_down = true;
     // Falls backwards about its own right axis, pivoting at its base.
@@ -27,13 +31,13 @@ void Practicetarget::knockDown(const char* how) {
     invoke("Standup", Standupdelay);
 }
 
-void Practicetarget::CheckHeadShot() { knockDown("head shot"); }
-void Practicetarget::CheckHealth() { knockDown("hit"); }
+void Practicetarget::CheckHeadShot() { knockDown(Headshot); }
+void Practicetarget::CheckHealth() { knockDown(Bodyhit); }
 
 void Practicetarget::Braindied() {
     // The health part has tipped the dummy already; put it straight and knock it down our way.
     transform().setLocalRotation(m_upright);
-    knockDown("dummy down");
+    knockDown(Dummydown);
 }
 
 void Practicetarget::Standup() {

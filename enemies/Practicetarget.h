@@ -29,8 +29,10 @@ public:
     int hits() const { return m_hits; }
 
 private:
-    void knockDown(const char* how);
+    enum Hit { Headshot = 0, Bodyhit = 1, Dummydown = 2 };
+    void knockDown(Hit how);
     rl::Quat m_upright;
+    std::string m_lines[3];  // the log line of each kind of hit, written at awake so a hit formats nothing
     bool m_down = false;
     int m_hits = 0;
 };

@@ -12,7 +12,7 @@ namespace rl {
 namespace {
 float g_listenerVolume = 1;  // 0..1, global for the whole run
 Ref<AudioListener> g_listener;
-constexpr std::size_t kMaxRecords = 4096;
+constexpr std::size_t kMaxRecords = 2048;
 
 // Voice ids carry the slot and a generation, so a stale id never touches a reused slot.
 int makeId(int slot, std::uint32_t gen) { return int((gen & 0xFFFFFFu) * AudioSystem::kMaxVoices) + slot; }
@@ -65,10 +65,14 @@ int AudioSystem::activeVoices() const {
 }
 
 void AudioSystem::record(AudioSource* src, const AudioClip& c, float gainScale, bool loop, bool oneShot) {
+    // Reserved once; when full the older half goes, so a long run never grows it.
+    if (m_played.capacity() < kMaxRecords) m_played.reserve(kMaxRecords);
     if (m_played.size() >= kMaxRecords) m_played.erase(m_played.begin(), m_played.begin() + kMaxRecords / 2);
     PlayRecord r;
-    r.clip = c.path();
-    r.object = src->gameObject() ? src->gameObject()->name() : std::string();
+    r.clipId = intern(c.path());
+    r.objectId = src->gameObject() ? intern(src->gameObject()->name()) : kNoName;
+    r.clip = nameOf(r.clipId);
+    r.object = nameOf(r.objectId);
     r.pitch = src->pitch;
     r.volume = src->volume * gainScale;
     r.oneShot = oneShot;

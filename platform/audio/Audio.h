@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Name.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
@@ -125,10 +127,12 @@ public:
     void onDisable() override;
 };
 
-/// What a source started, for tests.
+/// What a source started, for tests. Names are interned, so keeping a record
+/// copies no text: the views stay valid for the whole run.
 struct PlayRecord {
-    std::string clip;    ///< the clip's asset path (or the name given to fromSamples)
-    std::string object;  ///< name of the source's object
+    std::string_view clip;    ///< the clip's asset path (or the name given to fromSamples)
+    std::string_view object;  ///< name of the source's object
+    NameId clipId = kNoName, objectId = kNoName;
     float pitch = 1;
     float volume = 1;  ///< source volume x one-shot scale, before mute and listener volume
     bool oneShot = false;
@@ -156,6 +160,7 @@ public:
     void onObjectDestroyed(GameObject* o) override;
 
     // ---- for tests ----
+    /// The latest sounds started, oldest first: a fixed store of the last 1024 to 2048.
     const std::vector<PlayRecord>& played() const { return m_played; }
     void resetPlayed() { m_played.clear(); }
     int activeVoices() const;

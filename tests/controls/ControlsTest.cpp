@@ -101,7 +101,7 @@ struct Controls : ::testing::Test {
     void frame() { world.tick(0.02f); }
     std::vector<std::string> cuesPlayed() const {
         std::vector<std::string> out;
-        for (const rl::PlayRecord& r : audio->played()) out.push_back(r.clip);
+        for (const rl::PlayRecord& r : audio->played()) out.emplace_back(r.clip);
         return out;
     }
     static std::string cue(int i) { return "cue" + std::to_string(i); }
