@@ -1,9 +1,12 @@
 #include "app/Engine.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
+#include "app/RenderQuality.h"
 #include "app/Script.h"
 #include "app/demo/DemoOverlay.h"
 #include "app/demo/DemoWorld.h"
@@ -96,6 +99,7 @@ bool Engine::start() {
             "SDL_VIDEODRIVER=offscreen or use xvfb-run");
         return false;
     }
+    applyRenderQuality(m_opt);
 
     bool ok = m_opt.scene.empty() ? scenes->loadSceneNow(0) : scenes->loadSceneNow(m_opt.scene);
     if (!ok) {
@@ -164,8 +168,16 @@ void Engine::printStats(bool final) {
     double avg = m_statsFrames ? m_statsFrameMs / double(m_statsFrames) : 0;
     RenderStats s = render::stats();
     const int calls = s.drawCalls, tris = s.triangles;
+    std::string perPass;
+    for (int p = 0; p < int(RenderPass::Count); ++p) {
+        perPass += p ? ", " : " (";
+        perPass += RenderStats::passName(RenderPass(p));
+        perPass += ' ';
+        perPass += std::to_string(s.passCalls[std::size_t(p)]);
+    }
+    perPass += "), 3-D at " + std::to_string(int(std::lround(s.renderScale * 100))) + " %";
     logInfo(final ? "stats (last interval): " : "stats: ", "frame ", avg, " ms average, ", m_statsWorstMs,
-            " ms worst over ", m_statsFrames, " frames; ", calls, " draw calls, ", tris, " triangles");
+            " ms worst over ", m_statsFrames, " frames; ", calls, " draw calls", perPass, ", ", tris, " triangles");
     m_statsFrameMs = m_statsWorstMs = 0;
     m_statsFrames = 0;
     m_statsTime = 0;

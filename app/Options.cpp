@@ -16,11 +16,15 @@ const char* usage() {
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --scene NAME        start at this scene instead of build index 0\n"
            "  --dev-keys          developer keyboard shortcuts\n"
-           "  --stats             print frame time, draw calls and triangles\n"
+           "  --stats             print frame time, draw calls per pass and triangles\n"
            "  --config-host URL   fetch the remote configuration from this folder (\"\" = offline);\n"
            "                      kept as a preference for later runs\n"
            "  --event-url URL     send one-time event reports here (\"\" = none); kept likewise\n"
-           "  --adverts on|off    show adverts or none at all; kept likewise\n";
+           "  --adverts on|off    show adverts or none at all; kept likewise\n"
+           "  --quality TIER      low, medium or high (default: measured at first launch, then kept)\n"
+           "  --dynamic-scale     the 3-D resolution follows the frame budget (60 fps)\n"
+           "  --render-scale S    draw the 3-D picture at S (0.5..1) of the window, upscaled\n"
+           "  --measure-quality   measure this machine again and keep the tier it picks\n";
 }
 
 namespace {
@@ -61,7 +65,28 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
             o.stats = true;
         else if (a == "--fixed-step")
             o.fixedStep = true;
-        else if (a == "--help" || a == "-h")
+        else if (a == "--dynamic-scale")
+            o.dynamicScale = true;
+        else if (a == "--measure-quality")
+            o.remeasure = true;
+        else if (a == "--quality") {
+            if (!value(v)) return false;
+            if (v != "low" && v != "medium" && v != "high") {
+                err = "--quality takes low, medium or high, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.quality = std::string(v);
+        } else if (a == "--render-scale") {
+            if (!value(v)) return false;
+            std::string tmp(v);
+            char* end = nullptr;
+            const double s = std::strtod(tmp.c_str(), &end);
+            if (tmp.empty() || !end || *end != 0 || !(s >= 0.5 && s <= 1.0)) {
+                err = "--render-scale takes a number from 0.5 to 1, got \"" + tmp + "\"";
+                return false;
+            }
+            o.renderScale = float(s);
+        } else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--frames") {
             if (!value(v)) return false;

@@ -22,6 +22,12 @@ struct Options {
     std::optional<std::string> configHost;  ///< remote configuration folder; "" = offline
     std::optional<std::string> eventUrl;    ///< event-report address; "" = none
     std::optional<bool> adverts;            ///< false = every advert off
+    /// "low", "medium" or "high" forces the renderer's quality tier; empty = the tier
+    /// measured at first launch and kept in the preference store.
+    std::string quality;
+    bool dynamicScale = false;  ///< the 3-D resolution follows the frame budget
+    float renderScale = 0;      ///< 0.5..1 forces the 3-D resolution; 0 = the tier's
+    bool remeasure = false;     ///< measure the machine again and store the tier it picks
     bool help = false;
 };
 

@@ -129,7 +129,8 @@ void Camera::bind(ClassBuilder<Camera>& b) {
         .field("backgroundColor", &Camera::backgroundColor)
         .field("targetTexture", &Camera::targetTexture)
         .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize);
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("renderInterval", &Camera::renderInterval);
     b.property("cullingMask", &Camera::setCullingMask);
     b.property("viewport", &Camera::setViewport);
     b.property("layerCullDistances", &Camera::setLayerCullDistances);
@@ -328,6 +329,14 @@ void RenderSettings::onDisable() {
     if (RenderSystem* s = systemOf(this)) removeFrom(s->settings, this);
 }
 
+void StaticBatch::bind(ClassBuilder<StaticBatch>& b) { b.field("cellSize", &StaticBatch::cellSize); }
+
+void StaticBatch::start() {
+    if (m_done) return;
+    m_done = true;
+    render::combineStatic(gameObject(), cellSize);
+}
+
 // ---------------------------------------------------------------- module entry points
 
 namespace render {
@@ -360,6 +369,7 @@ void registerClasses() {
     registerClass<Light>();
     registerClass<RenderSettings>();
     registerClass<ParticleEffect>();
+    registerClass<StaticBatch>();
     static bool loaders = false;
     if (!loaders) {
         loaders = true;
@@ -373,16 +383,24 @@ RenderSettings& defaultSettings() {
     return s;
 }
 
-GameObject* combineStatic(GameObject* root) {
+GameObject* combineStatic(GameObject* root, float cellSize) {
     if (!root || !root->world()) return nullptr;
     std::vector<MeshRenderer*> all;
     root->getComponentsInChildren<MeshRenderer>(all);
     // Grouped by material, layer and shadow casting, so culling masks and the
     // shadow pass still see what each part asked for.
-    std::map<std::tuple<const Material*, int, bool>, std::vector<MeshRenderer*>> groups;
-    for (MeshRenderer* r : all)
-        if (r->isActiveAndEnabled() && r->mesh && r->mesh->submeshCount() == 1 && r->materials.size() <= 1)
-            groups[{r->material().get(), r->gameObject()->layer(), r->castShadows}].push_back(r);
+    using Key = std::tuple<const Material*, int, bool, int, int>;
+    std::map<Key, std::vector<MeshRenderer*>> groups;
+    for (MeshRenderer* r : all) {
+        if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->submeshCount() != 1 || r->materials.size() > 1) continue;
+        int cx = 0, cz = 0;
+        if (cellSize > 0) {
+            const Vec3 c = r->worldBounds().center;
+            cx = int(std::floor(c.x / cellSize));
+            cz = int(std::floor(c.z / cellSize));
+        }
+        groups[{r->material().get(), r->gameObject()->layer(), r->castShadows, cx, cz}].push_back(r);
+    }
     GameObject* out = root->world()->createObject(root->name() + " (combined)", &root->transform());
     Mat4 toRoot = root->transform().localToWorld().inverse();
     for (auto& [key, list] : groups) {

@@ -50,6 +50,9 @@ public:
     std::shared_ptr<Texture> targetTexture;  ///< null = the screen
     bool orthographic = false;
     float orthographicSize = 5;  ///< half the view height in metres
+    /// Seconds of real time between redraws of a camera that draws into a texture
+    /// (a mini-map needs ~0.1); the texture keeps its last picture in between. 0 = every frame.
+    float renderInterval = 0;
 
     /// First enabled camera on an active object tagged "MainCamera"; nullptr when none.
     static Camera* main();
@@ -78,6 +81,10 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+
+private:
+    friend class RenderSystem;
+    double m_lastDrawn = -1e9;  ///< real seconds of the world's clock
 };
 
 class MeshRenderer : public Component {
@@ -104,6 +111,20 @@ private:
     mutable std::uint32_t m_boundsStamp = 0;
     mutable std::uint32_t m_boundsMeshVersion = 0;
     mutable const Mesh* m_boundsMesh = nullptr;
+};
+
+/// Merges the still geometry under its object into a few renderers per cell when the
+/// object first runs (render::combineStatic): a level of hundreds of boxes, trees and
+/// rocks then costs a few draw calls per cell in every pass. Colliders stay as they are.
+class StaticBatch : public Component {
+    RL_CLASS(StaticBatch, Component)
+public:
+    static void bind(ClassBuilder<StaticBatch>& b);
+    float cellSize = 50;  ///< metres; cells keep culling useful in each pass
+    void start() override;
+
+private:
+    bool m_done = false;
 };
 
 enum class LightType : int { Directional = 0, Point = 1 };
@@ -150,13 +171,53 @@ public:
 
 class ParticleEffect;
 
+/// Quality tiers: what the machine can afford. The launcher picks one at first
+/// launch from a short measurement (render::measureTier) and keeps it.
+enum class QualityTier : int { Low = 0, Medium = 1, High = 2 };
+
+/// How much pixel work a frame does. Quality::forTier gives each tier's settings;
+/// a default-made Quality draws everything at full size with no post filter.
+struct Quality {
+    QualityTier tier = QualityTier::High;
+    /// Share of the window's width and height the 3-D passes draw, 0.5..1; the picture
+    /// is then upscaled with a sharpening filter under the full-resolution 2-D overlay.
+    float renderScale = 1;
+    /// Adjusts the scale within [minScale, maxScale] to keep frames under frameBudgetMs.
+    bool dynamicScale = false;
+    float minScale = 0.5f, maxScale = 1;
+    float frameBudgetMs = 16;
+    /// Lighting and fog per vertex (only the shadow look-up stays per pixel), no highlight.
+    bool vertexLighting = false;
+    /// Bilinear shadow compare; false = one nearest tap.
+    bool shadowFilter = true;
+    /// Frames between shadow-map updates while the shadowed area and the sun stay put.
+    int shadowStillInterval = 1;
+    /// Screens' worth of particle area one camera may draw per frame (thick smoke thins
+    /// out past it, and no single particle covers more than a tenth of the view). 0 = no cap.
+    float particleBudget = 0;
+    /// Edge smoothing after the 3-D passes (a post filter on the picture).
+    bool fxaa = false;
+    float sharpen = 0.4f;  ///< 0..1, upscaling only
+
+    static Quality forTier(QualityTier t);
+};
+
+/// Draw calls are counted per pass: the sun's shadow map, cameras onto the screen
+/// (world), depth-only cameras over them (overlay: the weapon), cameras into textures
+/// (the mini-map), particles, the post filter and the 2-D overlay.
+enum class RenderPass : int { Shadow = 0, World, Overlay, Texture, Particles, Post, Ui, Count };
+
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int visibleRenderers = 0;
     int culledRenderers = 0;
     int particles = 0;
-    float cpuMs = 0;  ///< time spent in the render step, milliseconds
+    std::array<int, int(RenderPass::Count)> passCalls{};
+    float renderScale = 1;  ///< the scale this frame's 3-D passes drew at
+    float cpuMs = 0;        ///< time spent in the render step, milliseconds
+
+    static const char* passName(RenderPass p);
 };
 
 class RenderSystem : public System {
@@ -176,12 +237,34 @@ public:
     std::vector<RenderSettings*> settings;
     std::vector<ParticleEffect*> effects;
 
+    void setQuality(const Quality& q);
+    const Quality& quality() const { return m_quality; }
+    /// The scale the next frame's 3-D passes draw at (follows the budget in dynamic mode).
+    float renderScale() const { return m_scale; }
+    /// Milliseconds one screen of lit geometry takes at the window's size: the first-launch
+    /// measurement behind render::measureTier. 0 headless.
+    float measureFillMs();
+
     struct Impl;
     Impl* impl() const { return m_impl.get(); }
     void onWindowResized(int w, int h);
 
 private:
-    bool renderShadows(Vec3 sunDir, const RenderSettings& rs, Mat4& lightVP);
+    struct FrameLight;
+    bool shadowPass(const FrameLight& light, const RenderSettings& rs, Mat4& lightVP);
+    void cameraPass(Camera* cam, const FrameLight& light, const RenderSettings& rs, bool shadows, const Mat4& shadowVP);
+    void particlePass(Camera* cam, const Mat4& vp, const RenderSettings& rs, RenderPass pass);
+    void postPass();
+    void overlayPass();
+    void present();
+    void adaptScale();
+    void count(RenderPass pass, int triangles);
+
+    Quality m_quality;
+    float m_scale = 1;
+    float m_frameMsAverage = 0;
+    int m_framesSinceScale = 0;
+    double m_lastFrameEnd = 0;
     bool m_headless = true;
     int m_width, m_height;
     RenderStats m_stats;
@@ -195,6 +278,15 @@ void registerClasses();
 RenderSystem* system();
 /// Counters of the last drawn frame.
 RenderStats stats();
+/// The quality of the current world's renderer (ignored headless or with none).
+void setQuality(const Quality& q);
+Quality quality();
+/// "low", "medium", "high"; parseTier also takes those (false otherwise).
+const char* tierName(QualityTier t);
+bool parseTier(const std::string& name, QualityTier& out);
+/// Picks a tier from a short fill measurement (about a fifth of a second) at the window's
+/// size. Medium headless. `fillMs` receives the measured figure when given.
+QualityTier measureTier(float* fillMs = nullptr);
 /// Writes the last presented frame as PNG. False (and a log line) headless or on failure.
 bool screenshot(const std::string& pngPath);
 /// Reads the last presented frame, rows top to bottom, RGBA8. False headless.
@@ -205,9 +297,10 @@ void onWindowResized(int width, int height);
 /// The look used while no RenderSettings component is enabled.
 RenderSettings& defaultSettings();
 /// Merges every enabled mesh renderer under `root` that has one submesh, grouped by
-/// material, into one renderer per material on a new child of `root`; the originals
-/// are switched off. For level geometry that never moves. Returns the new object.
-GameObject* combineStatic(GameObject* root);
+/// material, layer, shadow casting and square cell of `cellSize` metres (0 = one cell),
+/// into one renderer per group on a new child of `root`; the originals are switched
+/// off. For level geometry that never moves. Returns the new object.
+GameObject* combineStatic(GameObject* root, float cellSize = 0);
 }  // namespace render
 
 }  // namespace rl

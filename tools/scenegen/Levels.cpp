@@ -240,7 +240,10 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
         fire.child("Scorch").pos(0, 0.0f, 0).add("MeshRenderer").set("mesh", "shape:cylinder/2.6,0.08/#2a2420");
     }
 
+    // Buildings, cover, trees and rocks never move: each group merges into a few
+    // renderers per cell when its level first runs.
     sg::Node& town = set.child("Buildings");
+    town.add("StaticBatch").set("cellSize", 50);
     sg::Node& spawns = set.child("Spawnpoints");
     for (std::size_t i = 0; i < sites.size(); ++i) {
         const Site& s = sites[i];
@@ -266,6 +269,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
     }
 
     sg::Node& nature = set.child("Nature");
+    nature.add("StaticBatch").set("cellSize", 50);
     int placed = 0;
     for (int tries = 0; tries < 600 && placed < t.trees; ++tries) {
         const float x = rng.range(-110.0f, 110.0f), z = rng.range(-70.0f, 110.0f);

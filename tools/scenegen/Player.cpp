@@ -164,6 +164,7 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("farClip", 150)
         .set("depth", -1)
         .set("clearFlags", "SolidColor")
+        .set("renderInterval", 0.1f)
         .set("backgroundColor", sg::color("#2b3a2a"))
         .set("cullingMask", int(~(bit(layers::kWeapon) | bit(layers::kUI) | bit(layers::kPlayer))));
     sg::Node& icon = p.child("MapIcon", ids::kMapIcon).layer(layers::kMinimap).rot(90, 0, 0).scale(1, 1, 0.15f);

@@ -1,0 +1,152 @@
+// The real mission scene at 1280 x 720: frames through Mesa's software renderer in
+// the hip and scope views at each quality tier and at full scale with no filter (the
+// renderer as it was before the tiers), the first rendered frame after the load, and
+// the heap allocations of a steady fight (headless, the rifle firing at the range).
+//
+// Run on all cores, and pinned to two:  LP_NUM_THREADS=2 taskset -c 0,1 bench_render_mission
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Engine.h"
+#include "bench/AllocCounter.h"
+#include "mission/UIcontrol.h"
+#include "player/raycastfire.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+
+using namespace rl;
+
+namespace {
+std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setLogQuiet(true);
+    app::Options o;
+    o.headless = headless;
+    o.scene = "Ingame";
+    o.seed = 11;
+    o.quality = "high";  // replaced per run; keeps the start-up from measuring the machine
+    o.dataDir =
+        (std::filesystem::temp_directory_path() / ("ridgeline_bench_mission_" + std::to_string(::getpid()))).string();
+    UIcontrol::Levelselected = mission;
+    auto e = std::make_unique<app::Engine>(o);
+    if (!e->start()) return nullptr;
+    return e;
+}
+
+/// range(0): 0 hip, 1 scope. range(1): 0 low, 1 medium, 2 high, 3 full scale with no post filter.
+void BM_MissionFrame(benchmark::State& st) {
+    auto engine = startMission(false);
+    RenderSystem* rs = render::system();
+    if (!engine || !rs || rs->headless()) {
+        st.SkipWithError("no GL context or no mission scene");
+        return;
+    }
+    World& w = engine->world();
+    const int tier = int(st.range(1));
+    rs->setQuality(tier < 3 ? Quality::forTier(QualityTier(tier)) : Quality{});
+    for (int i = 0; i < 60; ++i) w.tick(1.0f / 60);
+    if (st.range(0) == 1 && UIcontrol::Obj) {
+        UIcontrol::Obj->CheckZoomstatus();
+        for (int i = 0; i < 60; ++i) w.tick(1.0f / 60);  // the zoom settles
+    }
+    RenderStats sum;
+    double triangles = 0;
+    long frames = 0;
+    for (auto _ : st) {
+        w.tick(1.0f / 60);
+        const RenderStats& s = rs->stats();
+        sum.drawCalls += s.drawCalls;
+        for (std::size_t p = 0; p < sum.passCalls.size(); ++p) sum.passCalls[p] += s.passCalls[p];
+        triangles += s.triangles;
+        ++frames;
+    }
+    const double n = double(std::max(1L, frames));
+    st.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    st.counters["calls"] = sum.drawCalls / n;
+    for (int p = 0; p < int(RenderPass::Count); ++p)
+        st.counters[RenderStats::passName(RenderPass(p))] = sum.passCalls[std::size_t(p)] / n;
+    st.counters["triangles"] = triangles / n;
+    st.counters["scale"] = rs->stats().renderScale;
+}
+
+/// The first rendered frame after the mission scene loads: meshes and textures go to
+/// the GPU here. Reports its milliseconds.
+void BM_MissionFirstFrame(benchmark::State& st) {
+    double ms = 0;
+    long n = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto engine = startMission(false);
+        if (!engine || !render::system() || render::system()->headless()) {
+            st.SkipWithError("no GL context or no mission scene");
+            return;
+        }
+        render::setQuality(Quality::forTier(QualityTier::Medium));
+        st.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        engine->world().tick(1.0f / 60);
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+        st.PauseTiming();
+        engine.reset();
+        st.ResumeTiming();
+    }
+    st.counters["firstFrameMs"] = ms / double(std::max(1L, n));
+}
+
+/// Headless: the rifle holds fire at the practice range in the generated mission
+/// while the level's fire and smoke run, after a warm-up that lets pools, voices and
+/// timers reach their size. range(0) = 1 walks too (forward and back, footsteps and
+/// all). Reports heap allocations per frame.
+void BM_MissionSteadyFightAllocs(benchmark::State& st) {
+    const bool walking = st.range(0) != 0;
+    auto engine = startMission(true);
+    if (!engine || !UIcontrol::Obj) {
+        st.SkipWithError("no mission scene");
+        return;
+    }
+    World& w = engine->world();
+    UIcontrol::Obj->Shootnow();
+    auto frame = [&](int i) {
+        if (walking && i % 120 == 0) {
+            const bool forward = (i / 120) % 2 == 0;
+            Input::injectKeyUp(forward ? Key::S : Key::W);
+            Input::injectKeyDown(forward ? Key::W : Key::S);
+        }
+        w.tick(1.0f / 60);
+    };
+    for (int i = 0; i < 1200; ++i) frame(i);
+    long total = 0, frames = 0;
+    for (auto _ : st) {
+        rlbench::g_allocs = 0;
+        rlbench::g_counting = true;
+        for (int i = 0; i < 600; ++i) frame(i);
+        rlbench::g_counting = false;
+        total += rlbench::g_allocs.load();
+        frames += 600;
+    }
+    UIcontrol::Obj->Stopshootnow();
+    Input::injectKeyUp(Key::W);
+    Input::injectKeyUp(Key::S);
+    st.counters["allocs_per_frame"] = double(total) / double(std::max(1L, frames));
+    raycastfire* firer = w.findObjectOfType<raycastfire>();
+    st.counters["shots"] = firer ? double(firer->raysCast()) : 0;
+}
+}  // namespace
+
+BENCHMARK(BM_MissionFrame)
+    ->ArgNames({"scope", "tier"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK(BM_MissionFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MissionSteadyFightAllocs)->ArgName("walking")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_MAIN();

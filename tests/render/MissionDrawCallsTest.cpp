@@ -1,0 +1,70 @@
+// The generated mission scene, drawn for real (a small window through SDL's offscreen
+// driver) with each of the 35 level sets switched on in turn, seen from the player's
+// start: the frame stays within its draw-call budget once the level's still geometry
+// is merged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/Engine.h"
+#include "mission/UIcontrol.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Render.h"
+
+namespace {
+constexpr int kMissions = 35;
+constexpr int kCallBudget = 200;
+
+struct MissionFrames : ::testing::Test {
+    static inline std::unique_ptr<rl::app::Engine> engine;
+
+    static void SetUpTestSuite() {
+        rl::setLogQuiet(true);
+        rl::app::Options o;
+        o.scene = "Ingame";
+        o.seed = 5;
+        o.width = 192;
+        o.height = 108;
+        o.quality = "medium";
+        o.dataDir =
+            (std::filesystem::temp_directory_path() / ("ridgeline_test_drawcalls_" + std::to_string(::getpid())))
+                .string();
+        engine = std::make_unique<rl::app::Engine>(o);
+        if (!engine->start()) engine.reset();
+    }
+    static void TearDownTestSuite() { engine.reset(); }
+};
+}  // namespace
+
+TEST_F(MissionFrames, EveryMissionDrawsWithinTheCallBudget) {
+    ASSERT_TRUE(engine) << "the mission scene did not load";
+    rl::World& world = engine->world();
+    rl::RenderSystem* rs = rl::render::system();
+    ASSERT_TRUE(rs && !rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
+    rl::GameObject* previous = nullptr;
+    for (int m = 1; m <= kMissions; ++m) {
+        SCOPED_TRACE(testing::Message() << "mission " << m);
+        rl::GameObject* set = world.findIncludingInactive("Level" + std::to_string(m));
+        ASSERT_NE(set, nullptr);
+        if (previous && previous != set) previous->setActive(false);
+        set->setActive(true);
+        previous = set;
+        int worst = 0, shadow = 0, worldCalls = 0, map = 0;
+        for (int f = 0; f < 8; ++f) {  // past the map camera's 0.1 s, so one frame has every pass
+            world.tick(1.0f / 60);
+            const rl::RenderStats& s = rs->stats();
+            if (s.drawCalls > worst) {
+                worst = s.drawCalls;
+                shadow = s.passCalls[std::size_t(rl::RenderPass::Shadow)];
+                worldCalls = s.passCalls[std::size_t(rl::RenderPass::World)];
+                map = s.passCalls[std::size_t(rl::RenderPass::Texture)];
+            }
+        }
+        EXPECT_GT(map, 0);
+        EXPECT_GT(worldCalls, 0);
+        EXPECT_LE(worst, kCallBudget) << "shadow " << shadow << ", world " << worldCalls << ", map " << map;
+    }
+}
