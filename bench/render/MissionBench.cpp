@@ -15,11 +15,11 @@
 #include "app/Engine.h"
 #include "bench/AllocCounter.h"
 #include "mission/UIcontrol.h"
-#include "player/raycastfire.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "player/raycastfire.h"
 
 using namespace rl;
 
@@ -148,5 +148,10 @@ BENCHMARK(BM_MissionFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
 BENCHMARK(BM_MissionFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MissionSteadyFightAllocs)->ArgName("walking")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MissionSteadyFightAllocs)
+    ->ArgName("walking")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_MAIN();
