@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Engine.h"
+#include "enemies/Braincore.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -49,7 +50,13 @@ TEST_F(MissionFrames, EveryMissionDrawsWithinTheCallBudget) {
         SCOPED_TRACE(testing::Message() << "mission " << m);
         rl::GameObject* set = world.findIncludingInactive("Level" + std::to_string(m));
         ASSERT_NE(set, nullptr);
-        if (previous && previous != set) previous->setActive(false);
+        if (previous && previous != set) {
+            previous->setActive(false);
+            // Soldiers a level's spawners made live outside its set: a mission never
+            // sees another's, so they go with it.
+            for (Braincore* b : world.findObjectsOfType<Braincore>(true)) world.destroy(b->gameObject());
+            world.tick(1.0f / 60);
+        }
         set->setActive(true);
         previous = set;
         int worst = 0, shadow = 0, worldCalls = 0, map = 0;
