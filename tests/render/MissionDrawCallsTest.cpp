@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Engine.h"
+#include "enemies/AIplayercontrol.h"
 #include "enemies/Braincore.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
@@ -55,6 +56,8 @@ TEST_F(MissionFrames, EveryMissionDrawsWithinTheCallBudget) {
             // Soldiers a level's spawners made live outside its set: a mission never
             // sees another's, so they go with it.
             for (Braincore* b : world.findObjectsOfType<Braincore>(true)) world.destroy(b->gameObject());
+            for (AIplayercontrol* a : world.findObjectsOfType<AIplayercontrol>(true))
+                if (!a->gameObject()->transform().isChildOf(&set->transform())) world.destroy(a->gameObject());
             world.tick(1.0f / 60);
         }
         set->setActive(true);
