@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -189,6 +190,16 @@ struct Script::Impl {
         double start = 0, duration = 0;
         Vec2 from, to;
     } drag;
+    // "await scene": the script stands still (its later times shift) until the scene is in.
+    struct Await {
+        bool active = false;
+        std::string scene;
+        double clock = 0;  // script clock when the wait began
+        std::chrono::steady_clock::time_point began;
+        const Cmd* cmd = nullptr;
+    } await;
+    double offset = 0;  // seconds the script stood still waiting
+    static constexpr double kAwaitRealSeconds = 120;
     // Releases that wait one frame after their press (touch up, key up).
     std::vector<std::function<void()>> nextFrame;
     std::function<void(int)> selectMission;
@@ -414,6 +425,16 @@ void runLoad(Impl& s, World&, const Cmd& c, double) {
     if (!SceneLoader::loadScene(scene)) s.fail(c, "the scene \"" + scene + "\" could not be loaded");
 }
 
+bool parseAwait(Reader& r, Args& out) {
+    if (r.w[1] != "scene") return r.err = "expected: await scene NAME", false;
+    out = NameArgs{r.w[2]};
+    return true;
+}
+
+void runAwait(Impl& s, World&, const Cmd& c, double clock) {
+    s.await = {true, as<NameArgs>(c).name, clock, std::chrono::steady_clock::now(), &c};
+}
+
 void runReach(Impl&, World&, const Cmd& c, double) { device::setReachabilityOverride(as<ReachArgs>(c).value); }
 
 void runScreenshot(Impl& s, World&, const Cmd& c, double) {
@@ -536,6 +557,7 @@ const Row kRows[] = {
     {"press", 2, 2, "press NAME", parseName, runPress},
     {"call", 3, 4, "call NAME METHOD [ARG]", parseCall, runCall},
     {"load", 2, 2, "load SCENE", parseName, runLoad},
+    {"await scene", 3, 3, "await scene NAME", parseAwait, runAwait},
     {"reachability", 2, 2, "reachability on|off|device", parseReach, runReach},
     {"expect active", 4, 4, "expect active NAME true|false", parseFlag, runExpectActive},
     {"expect exists", 4, 4, "expect exists NAME true|false", parseFlag, runExpectExists},
@@ -672,15 +694,25 @@ void Script::beforeFrame(World& world, double clock) {
             Input::injectTouchMove(g.id, g.from + (g.to - g.from) * u);
         }
     }
+    if (m->await.active) {
+        auto& a = m->await;
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - a.began).count();
+        const bool in = SceneLoader::activeSceneName() == a.scene;
+        if (!in && real < Impl::kAwaitRealSeconds) return;
+        if (!in) m->fail(*a.cmd, cat("the scene did not come in within ", Impl::kAwaitRealSeconds, " s"));
+        a.active = false;
+        m->offset += clock - a.clock;
+    }
     // A little slack for the rounding of summed frame times: "at 1.0" runs on frame 60.
-    while (!m->quit && !m->drag.active && m->next < m->cmds.size() && m->cmds[m->next].due <= clock + 1e-6) {
+    while (!m->quit && !m->drag.active && !m->await.active && m->next < m->cmds.size() &&
+           m->cmds[m->next].due + m->offset <= clock + 1e-6) {
         const Cmd& c = m->cmds[m->next++];
         c.row->run(*m, world, c, clock);
     }
 }
 
 bool Script::finished() const {
-    return m->quit || (m->next >= m->cmds.size() && !m->drag.active && m->nextFrame.empty());
+    return m->quit || (m->next >= m->cmds.size() && !m->drag.active && !m->await.active && m->nextFrame.empty());
 }
 bool Script::quitRequested() const { return m->quit; }
 void Script::setMissionSelector(std::function<void(int)> select) { m->selectMission = std::move(select); }

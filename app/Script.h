@@ -17,6 +17,9 @@
 //   call NAME METHOD [ARG]            sends METHOD (by name) to the object NAME; ARG is a number,
 //                                     true/false or a string
 //   load SCENE                        loads a scene by name at the end of the frame
+//   await scene NAME                  the script stands still until scene NAME is active (a
+//                                     load behind a loading screen takes real time); later
+//                                     commands keep their spacing; fails after 120 real seconds
 //   mission N                         the mission the next mission scene opens (test runs choose one)
 //   aim NAME [HEIGHT]                 turns the view toward the object (HEIGHT units above its origin);
 //                                     test-only, the shot is the game's own

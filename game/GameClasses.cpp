@@ -9,6 +9,15 @@
 #include "game/Damagezone.h"
 #include "game/ProceduralTerrain.h"
 #include "game/ShapeMeshes.h"
+#include "menus/Buttonanim.h"
+#include "menus/Daynightlevel.h"
+#include "menus/Daynightmodeselection.h"
+#include "menus/Menubackkey.h"
+#include "menus/Menupage.h"
+#include "menus/Menupanel.h"
+#include "menus/Missionselectionpage.h"
+#include "menus/Modeselectionpage.h"
+#include "menus/Settingspage.h"
 #include "menus/Upgradepage.h"
 #include "mission/Canvashandler.h"
 #include "mission/Checkslidervalue.h"
@@ -60,7 +69,17 @@ void registerClasses() {
     registerShapeMeshes();
     rl::registerClass<ProceduralTerrain>();
     rl::registerClass<Damagezone>();
+    rl::registerClass<Menupanel>();
+    rl::registerClass<Menupage>();
+    rl::registerClass<Missionselectionpage>();
+    rl::registerClass<Modeselectionpage>();
+    rl::registerClass<Daynightmodeselection>();
     rl::registerClass<Upgradepage>();
+    rl::registerClass<Settingspage>();
+    rl::registerClass<Buttonanim>();
+    rl::registerClass<UIButtonClickAnimation>();
+    rl::registerClass<Menubackkey>();
+    rl::registerClass<Daynightlevel>();
     rl::registerClass<UIcontrol>();
     rl::registerClass<GameVar>();
     rl::registerClass<Levelshandler>();

@@ -6,23 +6,16 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 
-std::vector<rl::Ref<Coverpoint>> Coverpoint::s_all;
+std::vector<Coverpoint*> Coverpoint::s_all;
 
 void Coverpoint::bind(rl::ClassBuilder<Coverpoint>&) {}
 
 void Coverpoint::onEnable() {
-    // Points of a world that went away without switching them off are dropped here.
-    s_all.erase(std::remove_if(s_all.begin(), s_all.end(), [](const rl::Ref<Coverpoint>& r) { return !r.get(); }),
-                s_all.end());
-    for (const auto& r : s_all)
-        if (r.get() == this) return;
-    s_all.push_back(this);
+    if (std::find(s_all.begin(), s_all.end(), this) == s_all.end()) s_all.push_back(this);
 }
 
 void Coverpoint::onDisable() {
-    s_all.erase(std::remove_if(s_all.begin(), s_all.end(),
-                               [this](const rl::Ref<Coverpoint>& r) { return !r.get() || r.get() == this; }),
-                s_all.end());
+    s_all.erase(std::remove(s_all.begin(), s_all.end(), this), s_all.end());
     holder = nullptr;
 }
 
@@ -66,9 +59,8 @@ Coverpoint* Braincover::Findcover(rl::Vec3 enemy, bool advance) {
     const float reach = advance ? std::max(Covermaxdistance, 60.0f) : Covermaxdistance;
     Coverpoint* best = nullptr;
     float bestScore = 1e30f;
-    for (const rl::Ref<Coverpoint>& ref : Coverpoint::all()) {
-        Coverpoint* c = ref.get();
-        if (!c || !c->isActiveAndEnabled() || c->world() != world()) continue;
+    for (Coverpoint* c : Coverpoint::all()) {
+        if (!c || !c->isActiveAndEnabled()) continue;
         if (rl::Component* h = c->holder.get(); h && h != this) continue;
         const rl::Vec3 p = c->transform().position();
         const float fromMe = rl::distance(here, p);

@@ -19,16 +19,14 @@ class Coverpoint : public rl::Component {
     RL_CLASS(Coverpoint, rl::Component)
 public:
     static void bind(rl::ClassBuilder<Coverpoint>& b);
-    /// Every enabled point, in the order they were enabled. Weak references: the
-    /// points of an unloaded scene read as null.
-    static const std::vector<rl::Ref<Coverpoint>>& all() { return s_all; }
+    /// Every enabled point of the world, in the order they were enabled.
+    static const std::vector<Coverpoint*>& all() { return s_all; }
     void onEnable() override;
     void onDisable() override;
-    void onDestroy() override { onDisable(); }
     rl::Ref<rl::Component> holder;  ///< the soldier's cover finder that holds it
 
 private:
-    static std::vector<rl::Ref<Coverpoint>> s_all;
+    static std::vector<Coverpoint*> s_all;
 };
 
 class Braincover : public rl::Component {

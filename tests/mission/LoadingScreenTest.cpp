@@ -37,6 +37,7 @@ struct LoadingScreen : ::testing::Test {
         rl::GameObject* set = world.createObject("Loadingset");
         set->setActive(false);
         auto* anim = set->addComponent<Loadinganim>();
+        anim->Minimumseconds = 0;  // the bar follows the load alone
         anim->_ProgressBarSlider = world.createObject("Bar", &set->transform())->addComponent<rl::Image>();
         anim->_Loadingnumbertext = world.createObject("Number", &set->transform())->addComponent<rl::Text>();
         return anim;
@@ -46,6 +47,43 @@ struct LoadingScreen : ::testing::Test {
     rl::SceneManager* scenes = nullptr;
 };
 }  // namespace
+
+TEST(LoadingBar, FillIsProgressPlusATenthAndTheNumberIsTruncated) {
+    struct Case {
+        float progress, fill;
+        int number;
+    } cases[] = {{0, 0.1f, 10}, {0.4f, 0.5f, 50}, {0.6f, 0.7f, 70}, {0.899f, 0.999f, 99}, {0.9f, 1, 100}, {1, 1, 100}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Loadinganim::Barfill(c.progress), c.fill, 1e-6f) << c.progress;
+        EXPECT_EQ(Loadinganim::Percent(Loadinganim::Barfill(c.progress)), c.number) << c.progress;
+    }
+    EXPECT_EQ(Loadinganim::Percent(0.999f), 99) << "never rounded up";
+}
+
+TEST_F(LoadingScreen, AFastLoadStillShowsTheScreenForItsReadingTime) {
+    Loadinganim* anim = loadingSet();
+    anim->Minimumseconds = 1.5f;
+    scenes->setAsyncSlice(1 << 20, 1);  // the whole scene in one frame
+    Loadinganim::Levelname = "There";
+    anim->gameObject()->setActive(true);
+    rl::Ref<Loadinganim> alive = anim;
+    float seconds = 0, lastFill = 0;
+    while (alive && seconds < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        world.tick(1.0f / 60);
+        seconds += 1.0f / 60;
+        if (!alive) break;
+        const float fill = anim->_ProgressBarSlider->fillAmount();
+        EXPECT_LE(fill, seconds / 1.5f + 1e-4f) << "the bar runs no faster than the reading time";
+        EXPECT_GE(fill, lastFill);
+        lastFill = fill;
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(scenes->activeSceneName(), "There");
+    EXPECT_GE(seconds, 1.5f - 1e-3f) << "the scene came in before the tip could be read";
+    EXPECT_LT(seconds, 2.0f) << "and not much later";
+    EXPECT_GT(lastFill, 0.95f) << "the bar was full when it went";
+}
 
 TEST_F(LoadingScreen, BarAndNumberFollowTheLoadUntilTheSceneSwitches) {
     Loadinganim* anim = loadingSet();

@@ -356,7 +356,124 @@ void icon(Canvas& c, const std::string& name, const Fonts& f) {
         c.shape(ring(S * 0.6f, S * 0.22f, S * 0.08f, lw * 0.5f), kWhite);
     } else if (name == "more") {
         for (float x : {0.25f, 0.5f, 0.75f}) c.shape(circle(S * x, m, S * 0.08f), kWhite);
+    } else if (name == "sun") {
+        c.shape(circle(m, m, S * 0.2f), kWhite);
+        for (int i = 0; i < 8; ++i) {
+            float a = i * 3.14159f / 4;
+            c.shape(segment(m + std::cos(a) * S * 0.29f, m + std::sin(a) * S * 0.29f, m + std::cos(a) * S * 0.42f,
+                            m + std::sin(a) * S * 0.42f, lw * 0.7f),
+                    kWhite);
+        }
+    } else if (name == "moon") {
+        c.shape(circle(m, m, S * 0.34f), kWhite);
+        c.erase(circle(m + S * 0.16f, m - S * 0.1f, S * 0.28f));
+        c.shape(circle(S * 0.74f, S * 0.66f, S * 0.04f), kWhite);
+    } else if (name == "oneway" || name == "twoway") {
+        c.shape(segment(S * 0.18f, m, S * 0.76f, m, lw), kWhite);
+        c.shape(polygon({{S * 0.88f, m}, {S * 0.66f, S * 0.3f}, {S * 0.66f, S * 0.7f}}), kWhite);
+        if (name == "twoway") c.shape(polygon({{S * 0.12f, m}, {S * 0.34f, S * 0.3f}, {S * 0.34f, S * 0.7f}}), kWhite);
+    } else if (name == "dice") {
+        c.shape(roundRect(S * 0.16f, S * 0.16f, S * 0.84f, S * 0.84f, S * 0.12f), kWhite);
+        for (auto [x, y] : {std::pair{0.33f, 0.33f}, {0.67f, 0.67f}, {0.5f, 0.5f}, {0.33f, 0.67f}, {0.67f, 0.33f}})
+            c.erase(circle(S * x, S * y, S * 0.065f));
+    } else if (name == "hand") {
+        // A pointing hand, the finger up.
+        c.shape(roundRect(S * 0.42f, S * 0.08f, S * 0.56f, S * 0.6f, S * 0.07f), kWhite);
+        c.shape(roundRect(S * 0.3f, S * 0.44f, S * 0.78f, S * 0.9f, S * 0.12f), kWhite);
+        c.shape(roundRect(S * 0.16f, S * 0.5f, S * 0.34f, S * 0.72f, S * 0.08f), kWhite);
+    } else if (name == "bolt") {
+        c.shape(polygon({{S * 0.58f, S * 0.08f},
+                         {S * 0.24f, S * 0.56f},
+                         {S * 0.48f, S * 0.56f},
+                         {S * 0.4f, S * 0.92f},
+                         {S * 0.76f, S * 0.42f},
+                         {S * 0.52f, S * 0.42f}}),
+                kWhite);
+    } else if (name == "bullet") {
+        c.shape(roundRect(S * 0.38f, S * 0.4f, S * 0.62f, S * 0.86f, S * 0.02f), kWhite);
+        c.shape(polygon({{S * 0.38f, S * 0.4f}, {m, S * 0.1f}, {S * 0.62f, S * 0.4f}}), kWhite);
+        c.erase(roundRect(S * 0.36f, S * 0.7f, S * 0.64f, S * 0.74f, 0));
+    } else if (name == "target") {
+        c.shape(ring(m, m, S * 0.34f, lw * 0.7f), kWhite);
+        c.shape(ring(m, m, S * 0.18f, lw * 0.7f), kWhite);
+        c.shape(circle(m, m, S * 0.06f), kWhite);
+    } else if (name == "doc") {
+        c.shape(polygon({{S * 0.24f, S * 0.12f},
+                         {S * 0.62f, S * 0.12f},
+                         {S * 0.76f, S * 0.26f},
+                         {S * 0.76f, S * 0.88f},
+                         {S * 0.24f, S * 0.88f}}),
+                kWhite);
+        for (float y : {0.4f, 0.52f, 0.64f, 0.76f}) c.erase(roundRect(S * 0.33f, S * y, S * 0.67f, S * (y + 0.04f), 0));
+    } else if (name == "shield") {
+        c.shape(polygon({{m, S * 0.1f},
+                         {S * 0.8f, S * 0.22f},
+                         {S * 0.76f, S * 0.56f},
+                         {m, S * 0.9f},
+                         {S * 0.24f, S * 0.56f},
+                         {S * 0.2f, S * 0.22f}}),
+                kWhite);
+        c.erase(segment(S * 0.36f, S * 0.5f, S * 0.47f, S * 0.62f, lw * 0.7f));
+        c.erase(segment(S * 0.47f, S * 0.62f, S * 0.66f, S * 0.36f, lw * 0.7f));
+    } else if (name == "check") {
+        c.shape(segment(S * 0.22f, S * 0.52f, S * 0.42f, S * 0.72f, lw * 1.2f), kWhite);
+        c.shape(segment(S * 0.42f, S * 0.72f, S * 0.8f, S * 0.3f, lw * 1.2f), kWhite);
+    } else if (name == "map") {
+        c.shape(polygon({{S * 0.12f, S * 0.22f},
+                         {S * 0.36f, S * 0.14f},
+                         {S * 0.64f, S * 0.24f},
+                         {S * 0.88f, S * 0.16f},
+                         {S * 0.88f, S * 0.78f},
+                         {S * 0.64f, S * 0.86f},
+                         {S * 0.36f, S * 0.76f},
+                         {S * 0.12f, S * 0.84f}}),
+                kWhite);
+        c.erase(segment(S * 0.36f, S * 0.18f, S * 0.36f, S * 0.76f, lw * 0.35f));
+        c.erase(segment(S * 0.64f, S * 0.26f, S * 0.64f, S * 0.84f, lw * 0.35f));
     }
+}
+
+// The mission list's backdrop: a topographic map at dusk with contour lines.
+void mapBackground(Canvas& c) {
+    const float W = float(c.w()), H = float(c.h());
+    c.shape([](float, float) { return -1.0f; },
+            [&](float x, float y) {
+                float n = noise(x / 220, y / 220, 7) * 0.7f + noise(x / 60, y / 60, 8) * 0.3f;
+                RGBA base = mix(rgb(34, 46, 40), rgb(86, 98, 70), n);
+                // Contours: thin light bands where the height crosses a step.
+                float band = std::fabs(std::fmod(n * 14.0f, 1.0f) - 0.5f);
+                if (band < 0.04f) base = mix(base, rgb(190, 200, 160), 0.35f);
+                float vignette = std::hypot(x / W - 0.5f, y / H - 0.5f);
+                return mix(base, rgb(8, 10, 12), clampf(vignette * 1.3f - 0.15f, 0, 1));
+            });
+    // A grid like a military map.
+    for (float x = 80; x < W; x += 160) c.shape(segment(x, 0, x, H, 1.2f), rgb(220, 230, 200, 0.12f));
+    for (float y = 80; y < H; y += 160) c.shape(segment(0, y, W, y, 1.2f), rgb(220, 230, 200, 0.12f));
+}
+
+// The upgrade page's backdrop: a dark workshop wall lit from above.
+void workshopBackground(Canvas& c) {
+    const float W = float(c.w()), H = float(c.h());
+    c.shape([](float, float) { return -1.0f; },
+            [&](float x, float y) {
+                float light = 1.0f - std::hypot((x - W * 0.42f) / W, (y - H * 0.38f) / H) * 1.6f;
+                float planks = 0.06f * noise(x / 8, y / 140, 3) + 0.04f * std::fabs(std::sin(y / H * 40));
+                return mix(rgb(14, 16, 20), rgb(70, 64, 56), clampf(light + planks, 0, 1));
+            });
+    c.shape(roundRect(W * 0.04f, H * 0.78f, W * 0.7f, H * 0.8f, 2), rgb(0, 0, 0, 0.35f));  // the shelf's shadow
+}
+
+// Soft light rays behind the menu's title, white for the game to tint.
+void rays(Canvas& c) {
+    const float S = float(c.w()), m = S / 2;
+    c.shape([](float, float) { return -1.0f; },
+            [&](float x, float y) {
+                float a = std::atan2(y - m, x - m);
+                float r = std::hypot(x - m, y - m) / m;
+                float ray = std::pow(0.5f + 0.5f * std::cos(a * 9), 3.0f);
+                float fade = clampf(1.0f - r, 0, 1);
+                return RGBA{1, 1, 1, clampf(ray * fade * fade * 0.55f + fade * 0.12f, 0, 1)};
+            });
 }
 
 void scope(Canvas& c, int style) {
@@ -574,10 +691,11 @@ int main(int argc, char** argv) {
         c.shape([](float, float) { return -1.0f; }, kWhite);
         save(c, "white");
     }
-    for (const char* n :
-         {"pause",     "zoom",     "crouch", "jump",       "fire",      "reload", "retry", "home",     "next",
-          "play",      "back",     "close",  "video",      "coin",      "lock",   "star",  "headshot", "sound_on",
-          "sound_off", "settings", "cart",   "map_player", "map_enemy", "share",  "gift",  "more"}) {
+    for (const char* n : {"pause",    "zoom",     "crouch",    "jump",     "fire",   "reload",     "retry",     "home",
+                          "next",     "play",     "back",      "close",    "video",  "coin",       "lock",      "star",
+                          "headshot", "sound_on", "sound_off", "settings", "cart",   "map_player", "map_enemy", "share",
+                          "gift",     "more",     "sun",       "moon",     "oneway", "twoway",     "dice",      "hand",
+                          "bolt",     "bullet",   "target",    "doc",      "shield", "check",      "map"}) {
         Canvas c(128, 128);
         icon(c, n, fonts);
         save(c, std::string("icon_") + n);
@@ -604,6 +722,32 @@ int main(int argc, char** argv) {
         Canvas l(1280, 720);
         background(l, fonts, false);
         save(l, "loading_background");
+    }
+    {
+        Canvas c(1280, 720);
+        mapBackground(c);
+        save(c, "levels_background");
+        Canvas u(1280, 720);
+        workshopBackground(u);
+        save(u, "upgrade_background");
+        Canvas r(512, 512);
+        rays(r);
+        save(r, "bg_rays");
+    }
+    {
+        // The panel's corners keep their shape when it is stretched (9-slice border).
+        std::ofstream(out + "/panel.png.json") << "{\"border\": [30, 30, 30, 30]}\n";
+        Canvas c(192, 240);  // a mission card on the list, tinted by the game
+        c.shape(roundRect(3, 3, 189, 237, 20),
+                [](float, float y) { return mix(rgb(70, 80, 70), rgb(30, 36, 34), y / 240); });
+        c.shape(
+            [](float x, float y) {
+                float d = roundRect(3, 3, 189, 237, 20)(x, y);
+                return std::fabs(d) - 2.0f;
+            },
+            rgb(255, 210, 120, 0.9f));
+        c.shape(roundRect(14, 150, 178, 226, 12), rgb(0, 0, 0, 0.3f));
+        save(c, "mission_card");
     }
     {
         Canvas c(800, 160);

@@ -168,7 +168,8 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
 
     sg::Node& set = levels.child("Level" + std::to_string(mission), ids::levelSet(mission)).active(active);
 
-    // Light, fog and sky of this valley.
+    // Light, fog and sky of this valley, by day and by night; the menu's choice
+    // switches one of them on when the set is switched on.
     sg::Node& env = set.child("Environment");
     env.add("RenderSettings")
         .set("ambient", t.ambient)
@@ -179,7 +180,24 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
         .set("skyTop", t.skyTop)
         .set("skyHorizon", t.skyHorizon)
         .set("skyGround", t.skyGround);
-    set.child("Sun").rot(row.sunPitch, row.sunYaw, 0).add("Light").set("color", t.sun).set("intensity", 1.1f);
+    const float sunYaw = row.sunYaw;
+    env.child("Sun").rot(row.sunPitch, sunYaw, 0).add("Light").set("color", t.sun).set("intensity", 1.1f);
+    // Night: a low blue moon, a dark sky and close fog, so soldiers show as shapes
+    // against lit ground nearby and fade into the dark further out.
+    sg::Node& night = set.child("Nightenvironment").active(false);
+    night.add("RenderSettings")
+        .set("ambient", "#2a3450")
+        .set("fog", true)
+        .set("fogColor", "#0c1322")
+        .set("fogStart", t.fogStart * 0.4f)
+        .set("fogEnd", t.fogEnd * 0.55f)
+        .set("skyTop", "#02040b")
+        .set("skyHorizon", "#18223a")
+        .set("skyGround", "#0a0c12")
+        .set("sunSize", 0.02f)
+        .set("shadowStrength", 0.5f);
+    night.child("Moon").rot(24.0f, sunYaw + 140.0f, 0).add("Light").set("color", "#a8bcff").set("intensity", 0.45f);
+    set.add("Daynightlevel").ref("Daylook", env.id()).ref("Nightlook", night.id());
 
     // Buildings first: they claim flat pads in the valley.
     std::vector<Placed> used;

@@ -148,7 +148,9 @@ void buildPause(sg::Node& canvas) {
            calls({"Hidepauseset", "Gotohomewhenpopuclosed"}));
 }
 
-void buildLoading(sg::Node& canvas) {
+}  // namespace
+
+void buildLoadingSet(sg::Node& canvas) {
     sg::Node& set = canvas.child("Loadingset", "pages/loading").active(false);
     rect(set, stretch());
     image(set, "ui/loading_background.png", sg::color("#ffffff"), true);
@@ -184,10 +186,9 @@ void buildLoading(sg::Node& canvas) {
 
     set.add("Loadinganim")
         .ref("_ProgressBarSlider", "pages/loading/fill", "Image")
-        .ref("_Loadingnumbertext", "pages/loading/number", "Text");
+        .ref("_Loadingnumbertext", "pages/loading/number", "Text")
+        .set("Minimumseconds", 2.5f);
 }
-
-}  // namespace
 
 void buildPages(sg::Scene& s) {
     sg::Node& canvas = s.root("Pages", ids::kPagesCanvas).layer(layers::kUI);
@@ -201,5 +202,5 @@ void buildPages(sg::Scene& s) {
     buildResult(canvas);
     buildResume(canvas);
     buildPause(canvas);
-    buildLoading(canvas);
+    buildLoadingSet(canvas);
 }

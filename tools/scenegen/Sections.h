@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "SceneBuilder.h"
 
 namespace tables {
 struct Tables;
-}
+struct GunModel;
+}  // namespace tables
 
 // The mission scene, section by section (called in this order by main.cpp).
 void buildEnvironment(sg::Scene& s);                      // Levels.cpp: sun, fog, sky, event system
@@ -21,3 +23,13 @@ void buildWeapons(sg::Scene& s,
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
 void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
 void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller
+
+// Pieces the menu scene shares with the mission scene.
+/// A sniper rifle model under "Model" of `holder` (weapon layer); `inHands` adds the
+/// muzzle flash, the casing point and the arms. Returns the part names under "Model".
+std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& look, int gun, bool inHands);
+/// The loading screen ("pages/loading"): bar, number, tip and Loadinganim, hidden.
+void buildLoadingSet(sg::Node& canvas);
+
+// The menu scene (MenuScene.cpp, MenuUpgrade.cpp); `outdir` also receives the page animations.
+bool writeMenuScene(const std::string& outdir, const tables::Tables& t);

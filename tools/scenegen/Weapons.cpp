@@ -30,21 +30,48 @@ sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mes
     return n;
 }
 
-void rifleModel(sg::Node& holder, const tables::GunModel& fam) {
+}  // namespace
+
+std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& fam, int gun, bool inHands) {
+    const int tier = gun / 4;  // 0..7: later guns carry more on them
+    std::vector<std::string> parts;
     // Modelled at life size, drawn at half: the weapon camera's narrow view
     // (32 degrees) would otherwise fill the screen with it.
     sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
-    part(model, "Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body)).pos(0, 0, 0.05f);
-    part(model, "Barrel", cylMesh(0.013f, fam.barrel, fam.metal))
+    auto add = [&](const std::string& name, const std::string& mesh) -> sg::Node& {
+        parts.push_back(name);
+        return part(model, name, mesh);
+    };
+    add("Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body.c_str())).pos(0, 0, 0.05f);
+    add("Barrel", cylMesh(0.013f, fam.barrel, fam.metal.c_str()))
         .pos(0, 0.02f, 0.26f + fam.barrel * 0.5f)
         .rot(90, 0, 0);
-    part(model, "Muzzlebrake", cylMesh(0.02f, 0.06f, fam.metal)).pos(0, 0.02f, 0.26f + fam.barrel).rot(90, 0, 0);
-    sg::Node& scope = part(model, "Scope", cylMesh(0.024f, fam.scopeLength, fam.metal));
-    scope.pos(0, 0.085f, 0.06f).rot(90, 0, 0);
-    part(model, "Scopemount", boxMesh(0.03f, 0.04f, 0.12f, fam.metal)).pos(0, 0.055f, 0.06f);
-    part(model, "Stock", boxMesh(0.06f, 0.12f, 0.3f, fam.stock)).pos(0, -0.03f, -0.3f);
-    part(model, "Grip", boxMesh(0.04f, 0.11f, 0.05f, fam.stock)).pos(0, -0.08f, -0.08f).rot(-15, 0, 0);
-    part(model, "Magazine", boxMesh(0.045f, 0.12f, 0.07f, fam.metal)).pos(0, -0.09f, 0.08f);
+    // From the fourth tier on the muzzle brake is a long suppressor.
+    const float brakeLen = tier >= 3 ? 0.16f : 0.06f, brakeR = tier >= 3 ? 0.024f : 0.02f;
+    add("Muzzlebrake", cylMesh(brakeR, brakeLen, fam.metal.c_str()))
+        .pos(0, 0.02f, 0.26f + fam.barrel + brakeLen * 0.5f - 0.03f)
+        .rot(90, 0, 0);
+    const float scopeLen = fam.scopeLength + 0.02f * float(tier);
+    add("Scope", cylMesh(0.024f + 0.002f * float(tier), scopeLen, fam.metal.c_str()))
+        .pos(0, 0.085f, 0.06f)
+        .rot(90, 0, 0);
+    add("Scopemount", boxMesh(0.03f, 0.04f, 0.12f, fam.metal.c_str())).pos(0, 0.055f, 0.06f);
+    add("Stock", boxMesh(0.06f, 0.12f, 0.3f, fam.stock.c_str())).pos(0, -0.03f, -0.3f);
+    add("Grip", boxMesh(0.04f, 0.11f, 0.05f, fam.stock.c_str())).pos(0, -0.08f, -0.08f).rot(-15, 0, 0);
+    add("Magazine", boxMesh(0.045f, 0.12f + 0.01f * float(tier % 3), 0.07f, fam.metal.c_str())).pos(0, -0.09f, 0.08f);
+    if (tier >= 1) add("Cheekrest", boxMesh(0.05f, 0.03f, 0.14f, fam.metal.c_str())).pos(0, 0.045f, -0.3f);
+    if (tier >= 2) {  // a folded bipod under the fore-end
+        add("Bipodleft", cylMesh(0.007f, 0.2f, fam.metal.c_str())).pos(-0.02f, -0.025f, 0.36f).rot(95, 0, 8);
+        add("Bipodright", cylMesh(0.007f, 0.2f, fam.metal.c_str())).pos(0.02f, -0.025f, 0.36f).rot(95, 0, -8);
+    }
+    if (tier >= 4) add("Handguard", boxMesh(0.05f, 0.05f, 0.26f, fam.body.c_str())).pos(0, 0.02f, 0.38f);
+    if (tier >= 5)
+        add("Sunshade", cylMesh(0.034f + 0.002f * float(tier), 0.06f, fam.metal.c_str()))
+            .pos(0, 0.085f, 0.06f + scopeLen * 0.5f + 0.02f)
+            .rot(90, 0, 0);
+    if (tier >= 6) add("Stockpad", boxMesh(0.065f, 0.13f, 0.03f, "#202020")).pos(0, -0.03f, -0.465f);
+    if (!inHands) return parts;
+
     // The muzzle flash shown on each shot; it switches itself off.
     sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.02f, 0.3f + fam.barrel);
     flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.25f);
@@ -57,7 +84,10 @@ void rifleModel(sg::Node& holder, const tables::GunModel& fam) {
     part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.09f, -0.07f);
     part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.12f).rot(60, 20, 0);
     part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, 0.24f);
+    return parts;
 }
+
+namespace {
 
 /// A spent casing template (switched off): brass, a small rigid body, the landing sound.
 void casingTemplate(sg::Node& holder) {
@@ -73,7 +103,7 @@ void casingTemplate(sg::Node& holder) {
 }
 
 void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& model) {
-    rifleModel(holder, model);
+    const std::vector<std::string> parts = rifleModel(holder, model, gun.gun, true);
     casingTemplate(holder);
     holder.pos(0.13f, -0.11f, 0.6f);
     holder.add("Animation").set("playAutomatically", false);
@@ -82,8 +112,7 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
     fireAudio.add("AudioSource").set("playOnAwake", false);
 
     std::vector<std::string> gunMesh;
-    for (const char* p : {"Body", "Barrel", "Muzzlebrake", "Scope", "Scopemount", "Stock", "Grip", "Magazine"})
-        gunMesh.push_back(holder.id() + "/Model/" + p);
+    for (const std::string& p : parts) gunMesh.push_back(holder.id() + "/Model/" + p);
     const std::string m = holder.id() + "/Model";
 
     sg::Comp& g = holder.add("genericShooter");

@@ -1,5 +1,6 @@
-// scenegen: writes the mission scene (scenes/Ingame.json) from code and the
-// designer's tables (content/tables).
+// scenegen: writes the mission scene (scenes/Ingame.json) and the menu scene
+// (scenes/Menu.json, with its animations in anim/) from code and the designer's
+// tables (content/tables).
 //
 //   scenegen <outdir> <tables>                the mission scene
 //   scenegen <outdir> <tables> --preview N    also scenes/PreviewN.json: level set N alone, with a camera
@@ -47,5 +48,6 @@ int main(int argc, char** argv) {
     buildPlayer(s, t);
     buildWeapons(s, t);
     buildTargets(s);
-    return s.write((out / "Ingame.json").string()) ? 0 : 1;
+    if (!s.write((out / "Ingame.json").string())) return 1;
+    return writeMenuScene(argv[1], t) ? 0 : 1;
 }

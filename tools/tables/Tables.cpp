@@ -191,6 +191,9 @@ const std::vector<Field<Gun>>& gunFields() {
         number("zoomFieldOfView", &Gun::zoomFieldOfView, 1, 60),
         text("scope", &Gun::scope),
         text("model", &Gun::model),
+        text("name", &Gun::name),
+        whole("price", &Gun::price, 0, 10000000),
+        whole("power", &Gun::power, 0, 1000),
     };
     return f;
 }

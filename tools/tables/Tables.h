@@ -70,6 +70,9 @@ struct Gun {
     float zoomFieldOfView = 0;  ///< degrees, looking through the scope
     std::string scope;          ///< the scope picture, a path under content/
     std::string model;          ///< a name in guns.json's "models"
+    std::string name;           ///< shown on the upgrade page
+    int price = 0;              ///< cash the upgrade page asks for it (gun 0 is owned from the start)
+    int power = 0;              ///< the power figure the upgrade page shows
 };
 
 struct Tables {

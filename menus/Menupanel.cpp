@@ -1,0 +1,50 @@
+#include "menus/Menupanel.h"
+
+#include "menus/Menupage.h"
+#include "platform/core/Log.h"
+
+void Menupanel::bind(rl::ClassBuilder<Menupanel>& b) {
+    b.field("Setanim", &Menupanel::Setanim);
+    b.method<&Menupanel::Closepopup>("Closepopup");
+    b.method<&Menupanel::Disablenow>("Disablenow");
+}
+
+void Menupanel::Closepopup() {
+    Menupage::Showfadeobj();
+    m_closing = true;
+    cancelInvoke("Disablenow");
+    invoke("Disablenow", kCloseSeconds);
+}
+
+void Menupanel::Disablenow() {
+    m_closing = false;
+    gameObject()->setActive(false);
+}
+
+bool Menupanel::Isshown() const { return gameObject()->activeInHierarchy() && !m_closing; }
+
+void Menupanel::openPanel() {
+    cancelInvoke("Disablenow");
+    m_closing = false;
+    gameObject()->setActive(true);
+    if (Setanim) {
+        Setanim->resetTrigger("Setout");
+        Setanim->setTrigger("Setin");
+    }
+}
+
+void Menupanel::closePanel() {
+    if (Setanim) {
+        Setanim->resetTrigger("Setin");
+        Setanim->setTrigger("Setout");
+    }
+    Closepopup();
+}
+
+void Menupanel::later(rl::Component* page, const char* method, float delay, const char* pageName) {
+    if (!page) {
+        rl::logError("Menu pages: ", pageName, " is not in the menu scene; \"", method, "\" is not called");
+        return;
+    }
+    page->invoke(method, delay);
+}

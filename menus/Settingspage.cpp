@@ -1,0 +1,85 @@
+#include "menus/Settingspage.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "menus/Menupage.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+
+rl::Ref<Settingspage> Settingspage::Obj;
+bool Settingspage::IsMute = false;
+
+void Settingspage::bind(rl::ClassBuilder<Settingspage>& b) {
+    b.field("Soundon", &Settingspage::Soundon);
+    b.field("Soundoff", &Settingspage::Soundoff);
+    b.field("Privacypolicyurl", &Settingspage::Privacypolicyurl);
+    b.field("Termsurl", &Settingspage::Termsurl);
+    b.method<&Settingspage::Settingsup>("Settingsup");
+    b.method<&Settingspage::SettingsDown>("SettingsDown");
+    b.method<&Settingspage::ShowMenunow>("ShowMenunow");
+    b.method<&Settingspage::Soundonfunc>("Soundonfunc");
+    b.method<&Settingspage::Soundofffunc>("Soundofffunc");
+    b.method<&Settingspage::Privacybuttonclicked>("Privacybuttonclicked");
+    b.method<&Settingspage::Termsandconditionclicked>("Termsandconditionclicked");
+    b.method<&Settingspage::CheckSoundStatus>("CheckSoundStatus");
+}
+
+void Settingspage::awake() {
+    Obj = this;
+    gameObject()->setActive(false);
+}
+
+void Settingspage::Settingsup() {
+    openPanel();
+    CheckSoundStatus();
+}
+
+void Settingspage::SettingsDown() {
+    closePanel();
+    Menupage::Playbuttonsound();
+}
+
+void Settingspage::ShowMenunow() { SettingsDown(); }
+
+void Settingspage::Soundonfunc() {
+    IsMute = false;
+    CheckSoundStatus();
+    rl::AudioListener::setVolume(1);
+}
+
+void Settingspage::Soundofffunc() {
+    IsMute = true;
+    rl::AudioListener::setVolume(0);
+    CheckSoundStatus();
+}
+
+void Settingspage::CheckSoundStatus() {
+    if (Soundon) Soundon->setActive(false);
+    if (Soundoff) Soundoff->setActive(false);
+    if (rl::GameObject* b = IsMute ? Soundon : Soundoff) b->setActive(true);
+    Menupage::Playbuttonsound();
+}
+
+bool Settingspage::Isweburl(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const bool https = head.rfind("https://", 0) == 0 && url.size() > 8;
+    const bool http = head.rfind("http://", 0) == 0 && url.size() > 7;
+    return https || http;
+}
+
+void Settingspage::openPage(const std::string& url, const char* what) {
+    Menupage::Playbuttonsound();
+    if (!Isweburl(url)) {
+        rl::logError("Settingspage: the ", what, " address \"", url,
+                     "\" is not an http or https address; nothing opened (set it on the settings page)");
+        return;
+    }
+    rl::device::openURL(url);
+}
+
+void Settingspage::Privacybuttonclicked() { openPage(Privacypolicyurl, "privacy-policy"); }
+
+void Settingspage::Termsandconditionclicked() { openPage(Termsurl, "terms-of-service"); }

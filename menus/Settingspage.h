@@ -1,0 +1,45 @@
+#pragma once
+// The settings pop-up over the menu page: all sound on or off (the listener's
+// volume, which every scene shares), and the maker's privacy policy and terms of
+// service in the system browser.
+#include <string>
+
+#include "menus/Menupanel.h"
+
+class Settingspage : public Menupanel {
+    RL_CLASS(Settingspage, Menupanel)
+public:
+    static void bind(rl::ClassBuilder<Settingspage>& b);
+    static rl::Ref<Settingspage> Obj;
+    /// All sound is off; held for the running app.
+    static bool IsMute;
+
+    rl::GameObject* Soundon = nullptr;   ///< turns sound on; shown while muted
+    rl::GameObject* Soundoff = nullptr;  ///< turns sound off; shown while sound is on
+    /// The maker's pages; only http and https addresses are opened.
+    std::string Privacypolicyurl;
+    std::string Termsurl;
+
+    void awake() override;
+
+    void Settingsup();
+    void SettingsDown();
+    void ShowMenunow();
+    void Soundonfunc();
+    void Soundofffunc();
+    void Privacybuttonclicked();
+    void Termsandconditionclicked();
+    /// One of the two sound buttons, by `IsMute`; then the click.
+    void CheckSoundStatus();
+
+    /// True when `url` is an http or https address (the only pages this page opens).
+    static bool Isweburl(const std::string& url);
+
+    bool Backkey() override {
+        SettingsDown();
+        return true;
+    }
+
+private:
+    void openPage(const std::string& url, const char* what);
+};
