@@ -254,8 +254,6 @@ void genericShooter::update() {
             timefire = DelayForShoot;
         }
     }
-    // The rifle's waits come due after the frame step, where routines would resume.
-    runWaits();
 }
 
 void genericShooter::fire() {
@@ -310,15 +308,7 @@ void genericShooter::reload() {
 }
 
 void genericShooter::CamSwitching(bool Is_CamState, bool) {
-    if (m_switchCount == int(m_switches.size())) {
-        // More frames inside the lag than slots: the oldest switch happens now.
-        applyCamState(m_switches[std::size_t(m_switchHead)].state);
-        m_switchHead = (m_switchHead + 1) % int(m_switches.size());
-        --m_switchCount;
-    }
-    const int tail = (m_switchHead + m_switchCount) % int(m_switches.size());
-    m_switches[std::size_t(tail)] = {rl::Time::time() + kScopeLag, Is_CamState};
-    ++m_switchCount;
+    callAfter<&genericShooter::applyCamState>(kScopeLag, Is_CamState);
 }
 
 void genericShooter::applyCamState(bool on) {
@@ -328,50 +318,27 @@ void genericShooter::applyCamState(bool on) {
     m_scoped = !on;
 }
 
-void genericShooter::ejectshell(float waitTime) {
-    for (Wait& w : m_ejects) {
-        if (w.armed) continue;
-        w = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
-        return;
-    }
-    // Every slot busy (a very short cool-down): the casing of this shot is not shown.
-}
+void genericShooter::ejectshell(float waitTime) { callAfter<&genericShooter::throwShell>(waitTime); }
 
 void genericShooter::deactivateShell(float waitTime) {
     if (clipShell) clipShell->gameObject()->setActive(false);
-    m_clipBack = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
+    callAfter<&genericShooter::clipBack>(waitTime, ++m_clipWait);
+}
+
+void genericShooter::clipBack(int wait) {
+    if (wait == m_clipWait && clipShell) clipShell->gameObject()->setActive(true);
 }
 
 void genericShooter::setreload(float waitTime) {
     canaim = false;
     isreloading = true;
-    m_reloadEnd = {rl::Time::time() + waitTime, rl::Time::frameCount(), true};
+    callAfter<&genericShooter::reloadEnd>(waitTime, ++m_reloadWait);
 }
 
-bool genericShooter::dueNow(const Wait& w) const {
-    return w.armed && rl::Time::frameCount() > w.frame && rl::Time::time() >= w.due;
-}
-
-void genericShooter::runWaits() {
-    while (m_switchCount > 0 && m_switches[std::size_t(m_switchHead)].due <= rl::Time::time()) {
-        applyCamState(m_switches[std::size_t(m_switchHead)].state);
-        m_switchHead = (m_switchHead + 1) % int(m_switches.size());
-        --m_switchCount;
-    }
-    for (Wait& w : m_ejects) {
-        if (!dueNow(w)) continue;
-        w.armed = false;
-        throwShell();
-    }
-    if (dueNow(m_clipBack)) {
-        m_clipBack.armed = false;
-        if (clipShell) clipShell->gameObject()->setActive(true);
-    }
-    if (dueNow(m_reloadEnd)) {
-        m_reloadEnd.armed = false;
-        isreloading = false;
-        canaim = true;
-    }
+void genericShooter::reloadEnd(int wait) {
+    if (wait != m_reloadWait) return;
+    isreloading = false;
+    canaim = true;
 }
 
 void genericShooter::throwShell() {
@@ -405,8 +372,5 @@ void genericShooter::throwShell() {
 
 void genericShooter::onDisable() {
     // Like routines, the rifle's waits end unfinished when it is switched off.
-    for (Wait& w : m_ejects) w.armed = false;
-    m_reloadEnd.armed = false;
-    m_clipBack.armed = false;
-    m_switchCount = 0;
+    cancelTimedCalls();
 }

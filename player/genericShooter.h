@@ -8,9 +8,9 @@
 // reload, and throws casings from the ejection port.
 //
 // The rifle's waits (the scope switch, casings, the reload and the clip mesh)
-// are kept in fixed slots checked after each frame step, not in coroutines, so a
-// rifle in use never touches the heap. Like routines they end, unfinished, when
-// the rifle's object is switched off.
+// are the engine's typed timed calls, which never touch the heap, so a rifle in
+// use allocates nothing. Like routines they end, unfinished, when the rifle's
+// object is switched off.
 #include <array>
 #include <memory>
 #include <vector>
@@ -112,28 +112,18 @@ public:
     bool scoped() const { return m_scoped; }
 
 private:
-    struct Wait {
-        double due = 0;
-        std::uint64_t frame = 0;  // the frame it was started in; ends on a later frame
-        bool armed = false;
-    };
-    struct Switch {
-        double due;
-        bool state;
-    };
-    void runWaits();
-    bool dueNow(const Wait& w) const;
     void applyCamState(bool on);
+    /// The ends of the clip-mesh and reload waits; a newer wait of the same kind
+    /// (a resumed reload) makes an older one's end do nothing.
+    void clipBack(int wait);
+    void reloadEnd(int wait);
     void throwShell();
     void aimStep(bool aiming, float dt);
     rl::Animation* clips() const;
     void ensureClip(const std::shared_ptr<rl::AnimationClip>& c);
     void buildClips();
 
-    std::array<Wait, 16> m_ejects{};
-    Wait m_reloadEnd, m_clipBack;
-    std::array<Switch, 64> m_switches{};
-    int m_switchHead = 0, m_switchCount = 0;
+    int m_clipWait = 0, m_reloadWait = 0;
     bool m_scoped = false;
     bool m_camStateKnown = false;
     std::vector<rl::MeshRenderer*> m_gunRenderers, m_handRenderers;

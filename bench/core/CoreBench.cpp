@@ -5,6 +5,7 @@
 #include <functional>
 #include <queue>
 
+#include "bench/AllocCounter.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -119,6 +120,29 @@ void BM_TimedCalls10k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_TimedCalls10k)->Unit(benchmark::kMicrosecond);
+
+// The same calls as typed timed calls (Component::callAfter): no name look-up and
+// no allocation while the world's slab has room (the allocation count is per call).
+void BM_TypedTimedCalls10k(benchmark::State& state) {
+    registerAll();
+    World world;
+    std::vector<Target*> targets;
+    for (int i = 0; i < 100; ++i) targets.push_back(world.createObject("t")->addComponent<Target>());
+    random::seed(1);
+    std::vector<float> delays(kCalls);
+    for (float& d : delays) d = random::range(0.0f, 1.0f);
+    // One warm-up round grows the slab past 10,000 calls once.
+    for (int i = 0; i < kCalls; ++i) targets[std::size_t(i % 100)]->callAfter<&Target::Hit>(delays[std::size_t(i)]);
+    for (int f = 0; f < 61; ++f) world.tick(1.0f / 60);
+    const long before = rlbench::allocations();
+    for (auto _ : state) {
+        for (int i = 0; i < kCalls; ++i) targets[std::size_t(i % 100)]->callAfter<&Target::Hit>(delays[std::size_t(i)]);
+        for (int f = 0; f < 61; ++f) world.tick(1.0f / 60);
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+    state.counters["allocs_per_call"] = double(rlbench::allocations() - before) / double(state.iterations() * kCalls);
+}
+BENCHMARK(BM_TypedTimedCalls10k)->Unit(benchmark::kMicrosecond);
 
 // The same work on a bare priority queue: push 10,000 (time, target) entries and
 // pop them in 61 frame-sized slices, calling the target each time.

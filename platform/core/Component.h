@@ -88,6 +88,21 @@ public:
     bool isInvoking(std::string_view method) const;
     bool isInvoking() const;
 
+    /// A typed timed call: runs `Fn` (a member function of this component's class
+    /// taking nothing, or one int, float or bool given as `arg`) after `delay`
+    /// seconds of game time, at the frame's timed-call point of a later frame, as a
+    /// routine's wait would end. The world keeps these calls in a pre-sized slab, so
+    /// scheduling one never allocates (see World::kTimedCallSlots). It runs whatever
+    /// the component's active state, until the component is destroyed or
+    /// cancelTimedCalls() is called.
+    ///
+    ///   callAfter<&genericShooter::throwShell>(0.45f);
+    ///   callAfter<&genericShooter::applyCamState>(0.05f, true);
+    template <auto Fn, class... A>
+    void callAfter(float delay, A... arg);
+    /// Cancels every typed timed call of this component.
+    void cancelTimedCalls() { ++m_callEpoch; }
+
     /// Starts a resumable routine owned by this component. It runs at once up to
     /// its first wait. It ends when the object is deactivated or destroyed.
     /// Starting one on an inactive object logs a warning and does nothing.
@@ -130,6 +145,7 @@ private:
     int m_listIndex[3] = {-1, -1, -1};
     unsigned m_hooks = 0;
     std::uint32_t m_invokeEpoch = 0;
+    std::uint32_t m_callEpoch = 0;
 };
 
 }  // namespace rl

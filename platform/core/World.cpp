@@ -14,6 +14,8 @@ std::uint64_t invokeKey(const Component* c, NameId m) { return (std::uint64_t(c-
 }  // namespace
 
 World::World() {
+    m_calls.reserve(kTimedCallSlots);
+    m_callsDue.reserve(kTimedCallSlots);
     m_previous = g_current;
     g_current = this;
 }
@@ -492,6 +494,38 @@ bool World::isInvoking(const Component* c) const {
     return false;
 }
 
+void World::callAfter(Component* c, float delay, void (*run)(Component*, std::int64_t), std::int64_t arg) {
+    if (!c || !run) return;
+    if (m_calls.size() == m_calls.capacity())
+        logWarning("typed timed calls: more than ", m_calls.size(), " pending; the slab grows (raise kTimedCallSlots)");
+    m_calls.push_back({m_time.time + std::max(0.0f, delay), m_timerSeq++, m_time.frameCount, c, c->m_handle,
+                       c->m_callEpoch, run, arg});
+    std::push_heap(m_calls.begin(), m_calls.end(), std::greater<TypedCall>{});
+}
+
+void World::runTypedCalls() {
+    const double now = m_time.time;
+    // The due calls leave the heap first, so the calls they schedule go into a
+    // consistent heap; those scheduled in this very frame go back to wait for the next.
+    m_callsDue.clear();
+    while (!m_calls.empty() && m_calls.front().due <= now) {
+        std::pop_heap(m_calls.begin(), m_calls.end(), std::greater<TypedCall>{});
+        m_callsDue.push_back(m_calls.back());
+        m_calls.pop_back();
+    }
+    for (const TypedCall& t : m_callsDue) {
+        if (t.frame != m_time.frameCount) continue;
+        m_calls.push_back(t);
+        std::push_heap(m_calls.begin(), m_calls.end(), std::greater<TypedCall>{});
+    }
+    for (const TypedCall& t : m_callsDue) {
+        if (t.frame == m_time.frameCount) continue;
+        if (!t.handle.alive() || t.epoch != t.target->m_callEpoch) continue;  // destroyed or cancelled
+        t.run(t.target, t.arg);
+    }
+    m_callsDue.clear();
+}
+
 void World::runTimers() {
     auto& table = m_invokes;
     const double now = m_time.time;
@@ -734,6 +768,7 @@ void World::tick(float realDt) {
     flushStarts();
     runList(1, &Component::update);
     runTimers();
+    runTypedCalls();
     runRoutines();
     for (auto& s : m_systems) s->afterUpdate();
     runList(2, &Component::lateUpdate);

@@ -14,6 +14,7 @@
 //   8. end-of-frame destruction
 // Game time and frame time follow the time scale: at time scale 0 no physics step
 // runs, frame time is 0, and timed calls and waits do not advance.
+#include <bit>
 #include <deque>
 #include <memory>
 #include <queue>
@@ -148,6 +149,13 @@ public:
     bool isInvoking(const Component* c) const;
     std::size_t pendingTimedCalls() const { return m_timers.size(); }
 
+    /// Typed timed calls the world holds without allocating; more grow the slab
+    /// once (and log a warning).
+    static constexpr std::size_t kTimedCallSlots = 1024;
+    /// Schedules `run(c, arg)` after `delay` seconds (Component::callAfter builds it).
+    void callAfter(Component* c, float delay, void (*run)(Component*, std::int64_t), std::int64_t arg);
+    std::size_t pendingTypedCalls() const { return m_calls.size(); }
+
     // ---- routines ----
     RoutineHandle startRoutine(Component* owner, Routine r);
     void stopRoutine(RoutineHandle h);
@@ -197,6 +205,7 @@ private:
                               std::vector<GameObject*>& turnedOff);
     void runBatch(std::vector<GameObject*>& batch);
     void runTimers();
+    void runTypedCalls();
     void runRoutines();
     void resume(RoutineSlot& slot);
     void destroyNow(GameObject* o);
@@ -222,6 +231,19 @@ private:
     };
     std::unordered_map<std::uint64_t, InvokeEntry> m_invokes;  // (component slot, method)
     std::uint64_t m_timerSeq = 0;
+    struct TypedCall {
+        double due;
+        std::uint64_t seq;
+        std::uint64_t frame;  // scheduled in this frame; runs in a later one
+        Component* target;
+        Handle handle;
+        std::uint32_t epoch;
+        void (*run)(Component*, std::int64_t);
+        std::int64_t arg;
+        bool operator>(const TypedCall& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    std::vector<TypedCall> m_calls;     // a min-heap on (due, seq), reserved at kTimedCallSlots
+    std::vector<TypedCall> m_callsDue;  // the calls one frame runs, reserved likewise
     std::vector<RoutineSlot> m_routines;
     std::uint64_t m_nextRoutineId = 1;
     std::vector<PendingDestroy> m_pendingDestroy;
@@ -246,5 +268,41 @@ float timeScale();
 void setTimeScale(float s);
 std::uint64_t frameCount();
 }  // namespace Time
+
+template <auto Fn, class... A>
+void Component::callAfter(float delay, A... arg) {
+    using M = detail::MemberFn<decltype(Fn)>;
+    using C = typename M::Owner;
+    static_assert(std::is_base_of_v<Component, C>, "callAfter runs a member function of a component");
+    static_assert(sizeof...(A) == M::arity && M::arity <= 1, "give the call's one argument, or none");
+    World* w = world();
+    if (!w) return;
+    std::int64_t packed = 0;
+    if constexpr (sizeof...(A) == 1) {
+        using P = typename M::Arg0;
+        static_assert(std::is_same_v<P, int> || std::is_same_v<P, float> || std::is_same_v<P, bool>,
+                      "a typed timed call takes nothing or one int, float or bool");
+        const P v = P(arg...);
+        if constexpr (std::is_same_v<P, float>)
+            packed = std::int64_t(std::bit_cast<std::uint32_t>(v));
+        else
+            packed = std::int64_t(v);
+    }
+    w->callAfter(
+        this, delay,
+        [](Component* c, std::int64_t a) {
+            if constexpr (M::arity == 0) {
+                (void)a;
+                (static_cast<C*>(c)->*Fn)();
+            } else {
+                using P = typename M::Arg0;
+                if constexpr (std::is_same_v<P, float>)
+                    (static_cast<C*>(c)->*Fn)(std::bit_cast<float>(std::uint32_t(a)));
+                else
+                    (static_cast<C*>(c)->*Fn)(P(a));
+            }
+        },
+        packed);
+}
 
 }  // namespace rl

@@ -92,3 +92,32 @@ TEST_F(Timing, CancelAllStopsEveryPendingCallOfTheComponent) {
     run(0.2f);
     EXPECT_EQ(r->hits, 1) << "scheduling again after a cancel works";
 }
+
+TEST_F(Timing, TypedTimedCallsRunOnALaterFrameWithTheirArgumentUntilCancelledOrDestroyed) {
+    GameObject* a = world.createObject("a");
+    GameObject* b = world.createObject("b");
+    Recorder* ra = addRecorder(a, "a");
+    Recorder* rb = addRecorder(b, "b");
+    ra->callAfter<&Recorder::Damage>(0.1f, 2.5f);
+    ra->callAfter<&Recorder::Hit>(0.0f);
+    rb->callAfter<&Recorder::Hit>(0.05f);
+    a->setActive(false);  // runs on a switched-off object, as timed calls by name do
+    world.tick(0.01f);
+    EXPECT_EQ(ra->hits, 0) << "a call with no delay waits for a later frame than the one it was made in";
+    world.tick(0.01f);
+    EXPECT_EQ(ra->hits, 1);
+    world.destroy(b);
+    world.setTimeScale(0);
+    run(1.0f);
+    EXPECT_EQ(ra->lastFloat, 0.0f) << "paused: game time stands still";
+    world.setTimeScale(1);
+    run(0.2f);
+    EXPECT_EQ(ra->lastFloat, 2.5f);
+    EXPECT_EQ(world.pendingTypedCalls(), 0u) << "the destroyed target's call was dropped";
+    ra->callAfter<&Recorder::Hit>(0.05f);
+    ra->cancelTimedCalls();
+    ra->callAfter<&Recorder::Damage>(0.05f, 1.0f);  // scheduled after the cancel: runs
+    run(0.2f);
+    EXPECT_EQ(ra->hits, 1);
+    EXPECT_EQ(ra->lastFloat, 1.0f);
+}
