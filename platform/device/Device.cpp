@@ -32,7 +32,7 @@ struct State {
     std::string appId = "com.ridgeline.sniper";
     bool quit = false;
     std::uint64_t resumes = 0;
-    int hadFocus = -1;  // -1 unknown (no window yet), 0 lost, 1 focused
+    int hadFocus = -1;            // -1 unknown (no window yet), 0 lost, 1 focused
     std::vector<pid_t> children;  // browser launchers still to be reaped
     DeviceSystem* system = nullptr;
 };

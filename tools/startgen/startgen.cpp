@@ -354,7 +354,10 @@ void menuAdPage(sg::Node& canvas) {
 // The app-open loading bar: a slider at the bottom over a dimmed screen.
 void appOpenBar(sg::Node& canvas) {
     sg::Node& bar = canvas.child("AppOpenBar", "appopen").layer(kUiLayer).active(false);
-    bar.add("RectTransform").set("anchorMin", sg::vec(0, 0)).set("anchorMax", sg::vec(1, 1)).set("sizeDelta", sg::vec(0, 0));
+    bar.add("RectTransform")
+        .set("anchorMin", sg::vec(0, 0))
+        .set("anchorMax", sg::vec(1, 1))
+        .set("sizeDelta", sg::vec(0, 0));
     image(bar, "ui/white.png", kDim, true);
     sg::Node& t = box(bar, "Label", 0, 40, 600, 60);
     label(t, "LOADING...", 36);
