@@ -4,6 +4,7 @@
 #include "menus/Modeselectionpage.h"
 #include "menus/Settingspage.h"
 #include "menus/Upgradepage.h"
+#include "mission/AdvertLink.h"
 
 rl::Ref<Menupage> Menupage::Obj;
 bool Menupage::Isstarted = false;
@@ -91,6 +92,7 @@ void Menupage::start() {
     if (Selectionaudiosource && !Selectionaudiosource->isPlaying()) Selectionaudiosource->play();
     if (Loadingset) Loadingset->setActive(false);
     Menumusic(true);
+    if (AdvertLink* ads = AdvertLink::instance) ads->RunActions(PageType::Menu, 1, 0);
 }
 
 void Menupage::Menupageup() {

@@ -164,6 +164,7 @@ struct Services : ::testing::Test {
         XMLLoadHandler::documentOptions().totalTimeoutMs = 1000;
     }
     void TearDown() override {
+        if (menuListener >= 0) rl::removeLogListener(menuListener);
         engine.reset();
         rl::device::setReachabilityOverride(std::nullopt);
         rl::device::clearQuitRequest();
@@ -185,6 +186,11 @@ struct Services : ::testing::Test {
     /// A launch of the start scene, past the splash movie.
     void launch(bool online = true, const std::string& events = {}) {
         engine.reset();
+        menuShownAt = -1;
+        if (menuListener < 0)
+            menuListener = rl::addLogListener([this](rl::LogLevel, std::string_view line) {
+                if (line.find("RunActions pageType=Menu ") != std::string_view::npos) menuShownAt = rl::Time::time();
+            });
         rl::app::Options o;
         o.headless = true;
         o.scene = "Start";
@@ -211,6 +217,15 @@ struct Services : ::testing::Test {
                std::chrono::steady_clock::now() < until)
             run(0.1f);
     }
+    /// Frames until the menu scene's menu page has announced itself (5 s at most).
+    void untilMenuShown() {
+        for (int i = 0; i < 150 && menuShownAt < 0; ++i) run(1.0f / 30);
+        ASSERT_GE(menuShownAt, 0) << "the menu page never announced itself";
+    }
+    /// Runs until `t` seconds of game time after the menu page's announcement.
+    void runSinceMenu(double t) {
+        while (rl::Time::time() < menuShownAt + t) engine->world().tick(1.0f / 30);
+    }
     /// Runs until the game time reaches `t`.
     void runTo(double t) {
         while (rl::Time::time() < t) engine->world().tick(0.1f);
@@ -226,6 +241,8 @@ struct Services : ::testing::Test {
 
     std::string dir;
     std::unique_ptr<rl::app::Engine> engine;
+    double menuShownAt = -1;  // game time of the menu page's last announcement
+    int menuListener = -1;
 };
 
 }  // namespace
@@ -249,21 +266,19 @@ TEST_F(Services, FirstLaunchWelcomesThenTheSecondGoesStraightToTheMenuWithTheDai
 
     w->Acceptbuttonclicked();
     EXPECT_FALSE(w->isOpen());
-    run(0.5f);
+    untilMenuShown();
     EXPECT_TRUE(m()->IsMenuLoaded) << "no configuration host: nothing to wait for";
-    m()->RunActions(PageType::Menu, 1, 0);
     run(2);
     EXPECT_FALSE(Dailyrewardscript::Obj->Root->activeSelf()) << "never on the first launch";
 
     launch(false);
     EXPECT_FALSE(WelcomePageHandler::instance->isOpen());
     EXPECT_EQ(m()->SessionCount, 2);
-    run(0.5f);
+    untilMenuShown();
     EXPECT_TRUE(m()->IsMenuLoaded);
-    m()->RunActions(PageType::Menu, 1, 0);
-    run(0.8f);
+    runSinceMenu(0.8);
     EXPECT_FALSE(Dailyrewardscript::Obj->Root->activeSelf());
-    run(0.4f);
+    runSinceMenu(1.2);
     EXPECT_TRUE(Dailyrewardscript::Obj->Root->activeSelf()) << "1 s after the menu page";
     m()->RunActions(PageType::Menu, 1, 0);
     Dailyrewardscript::Obj->ClaimRewardbuttonfunction();
@@ -304,11 +319,12 @@ TEST_F(Services, OnlineLaunchReadsBothDocumentsAndHandsOverWhenTheFirstPictureAr
     // The menu advert on the menu page: the picture shows after menuAdDelay; closing
     // moves the rotation on; with IsMenuAdOnlyOnce it shows once per page kind.
     MenuAdPageHandler* page = MenuAdPageHandler::instance.get();
-    m()->RunActions(PageType::Menu, 1, 0);
+    untilMenuShown();
     EXPECT_TRUE(page->isOpen());
     EXPECT_TRUE(m()->IsMenuadloaded);
-    EXPECT_FALSE(page->AdPanel->activeSelf());
-    run(1.1f);
+    if (rl::Time::time() < menuShownAt + 0.9)
+        EXPECT_FALSE(page->AdPanel->activeSelf()) << "the picture waits for menuAdDelay";
+    runSinceMenu(1.1);
     EXPECT_TRUE(page->AdPanel->activeSelf());
     EXPECT_FALSE(Dailyrewardscript::Obj->Root->activeSelf() &&
                  Dailyrewardscript::Obj->Allclaimsbuttons[0]->activeSelf())
@@ -483,8 +499,12 @@ TEST_F(Services, OneTimeEventsAreReportedOncePerInstallationWithEncodedValues) {
     m()->RunActions(PageType::InGame, 3, 0);
     run(1.0f);
     std::vector<std::string> events;
+    // The menu page's own events (reported before the name was changed) are not counted here.
     for (const std::string& q : host->queries())
-        if (q.rfind("/event?", 0) == 0) events.push_back(q);
+        if (q.rfind("/event?", 0) == 0 && (q.find("passedValue='9_Complete';") != std::string::npos ||
+                                           q.find("passedValue='Complete';") != std::string::npos ||
+                                           q.find("passedValue='3_Start';") != std::string::npos))
+            events.push_back(q);
     int nine = 0, complete = 0, start = 0;
     for (const std::string& e : events) {
         nine += e.find("passedValue='9_Complete';") != std::string::npos;
