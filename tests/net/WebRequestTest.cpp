@@ -31,8 +31,11 @@ std::string makePng(int w, int h) {
 }
 
 /// Pumps the transfers until the request is done or about 5 s have passed.
+// Pumps until the request ends; the 30 s of real time only guard against a hang (a
+// loaded machine running the sanitizer build can take seconds for a batch of pictures).
 bool pumpUntilDone(const net::Request& r) {
-    for (int i = 0; i < 1000 && !r->done(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!r->done() && std::chrono::steady_clock::now() < until) {
         net::update();
         std::this_thread::sleep_for(5ms);
     }

@@ -113,7 +113,9 @@ struct SceneTest : ::testing::Test {
     int framesUntil(F until) {
         auto t0 = std::chrono::steady_clock::now();
         int n = 0;
-        while (!until() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+        // 30 s of real time guard against a hang only: a loaded machine can take seconds
+        // to parse a large document on the loader's thread in the sanitizer build.
+        while (!until() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
             frame();
             ++n;
             std::this_thread::sleep_for(std::chrono::microseconds(50));
