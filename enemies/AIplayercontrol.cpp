@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/Finalbullet.h"
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 
@@ -306,7 +307,7 @@ void AIplayercontrol::deathSteps() {
         UIcontrol::Obj->Targettext->setText(std::to_string(UIcontrol::Noofenemieskilled) + " / " +
                                             std::to_string(UIcontrol::Leveltarget));
     if (UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget) {
-        raycastfire::Finalcharacterpos = transform().position();
+        Finalbullet::Finalcharacterpos = transform().position();
         playercontroller* body = playercontroller::Obj.get();
         if (body && body->Finalset) {
             body->Enablefinalbulletnow();

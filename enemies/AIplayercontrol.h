@@ -74,6 +74,9 @@ public:
     void Getrandompoint();
     void ChangeNormalposition();
     void ChangeAimposition();
+    /// The fall: the ragdoll takes over and is pushed away from the player (the
+    /// final-bullet camera calls it when its bullet arrives).
+    void Deadactionnow();
 
 private:
     void trigger(const char* name);
@@ -87,6 +90,5 @@ private:
     void Enableshootingmode();
     void Disableshootingmode();
     void deathSteps();
-    void Deadactionnow();
     bool m_loggedHide = false;
 };

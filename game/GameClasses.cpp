@@ -35,6 +35,7 @@
 #include "player/CameraControllesAssaults.h"
 #include "player/CameraRenderingScript.h"
 #include "player/Camrotate.h"
+#include "player/Finalbullet.h"
 #include "player/Virtualjoystick.h"
 #include "player/ZoomScript.h"
 #include "player/genericShooter.h"
@@ -124,6 +125,8 @@ void registerClasses() {
     rl::registerClass<Practicetarget>();
     registerEnemyClasses();
     rl::registerClass<raycastfire>();
+    rl::registerClass<Finalbullet>();
+    rl::registerClass<FTIE01_DeadTime>();
     rl::registerClass<genericShooter>();
     rl::registerClass<weaponSway>();
     rl::registerClass<shell>();

@@ -8,12 +8,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "player/Finalbullet.h"
 #include "player/playercontroller.h"
 
 rl::Ref<raycastfire> raycastfire::_instance;
 bool raycastfire::IsShooting = false;
-rl::Vec3 raycastfire::Finalcharacterpos, raycastfire::Finalcampos, raycastfire::Finalcamrot,
-    raycastfire::Finalbullethitpos;
 
 void raycastfire::bind(rl::ClassBuilder<raycastfire>& b) {
     b.field("projectilecount", &raycastfire::projectilecount);
@@ -114,18 +113,28 @@ void raycastfire::blood(const rl::RaycastHit& h) {
     }
 }
 
+void raycastfire::recordFinal(const rl::RaycastHit& h, rl::GameObject* soldier) {
+    rl::Transform& t = transform();
+    Finalbullet::Finalcharacterpos = soldier->transform().root()->position();
+    Finalbullet::Finalcampos = t.localPosition();
+    Finalbullet::Finalcamrot = t.localEulerAngles();
+    Finalbullet::Finalbullethitpos = h.point;
+}
+
 void raycastfire::handleHit(const rl::RaycastHit& h) {
     if (!h.collider || !h.object) return;
     rl::GameObject* own = h.collider->gameObject();
     rl::GameObject* obj = h.object;
 
     if (own->compareTag(hitvocab::kHead)) {
+        recordFinal(h, obj);
         obj->sendMessageUpwards(kCheckHeadShotId, rl::Arg::none());
         blood(h);
         return;
     }
     if (own->layer() == hitvocab::kEnemyLayer) {
         if (!obj->compareTag(hitvocab::kHelicopter)) {
+            recordFinal(h, obj);
             blood(h);
         } else if (Poolmanager* pool = Poolmanager::Obj.get()) {
             if (rl::GameObject* sparks = pool->GetMetaleffectnow()) {
@@ -139,12 +148,9 @@ void raycastfire::handleHit(const rl::RaycastHit& h) {
     if (obj->compareTag(hitvocab::kHitBox)) {
         blood(h);
         rl::Transform& t = transform();
+        recordFinal(h, obj);
         if (Brainhitbox* box = obj->getComponent<Brainhitbox>())
             box->Hitdamage(kHitBoxDamageFactor * float(Damagevalue), kHitBoxForce, t.forward());
-        Finalcharacterpos = obj->transform().root()->position();
-        Finalcampos = t.localPosition();
-        Finalcamrot = t.localEulerAngles();
-        Finalbullethitpos = obj->transform().position();
         if (obj->name() == hitvocab::kNeckHead) {
             if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Headshotobj) u->Headshotobj->setActive(true);
             UIcontrol::Noofheadshots += 1;

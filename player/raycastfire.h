@@ -7,6 +7,9 @@
 //   collider on layer 10         -> sparks ("Helicopter" objects) or blood, then "CheckHealth"
 //   object tagged "HitBox"       -> blood, hit-box damage 2 × Damagevalue with force 50,
 //                                   the final-bullet positions; "NeckHead" counts one head shot
+// Hits on a soldier (head, body on layer 10, hit box) leave the positions the
+// final-bullet camera flies to, before the hit is delivered (the kill it may
+// cause shows that camera).
 //   object tagged "Untagged"     -> bullet hole and dust from the firer's own pools
 // Every "fire" also sets the class-wide shooting flag for 1.5 s (even while the
 // final bullet flies, when no ray is cast). Empty effect pools only skip the
@@ -42,8 +45,6 @@ public:
     static rl::Ref<raycastfire> _instance;
     /// A shot was fired within the last 1.5 s of game time (slows the player body).
     static bool IsShooting;
-    /// The last hit-box hit, for the final-bullet camera (mirrored into Finalbullet when it exists).
-    static rl::Vec3 Finalcharacterpos, Finalcampos, Finalcamrot, Finalbullethitpos;
 
     int projectilecount = 1;
     float inaccuracy = 0.1f;                         ///< written by the gun; the ray goes straight regardless
@@ -83,6 +84,9 @@ private:
     void fillPool(std::vector<rl::GameObject*>& pool, rl::GameObject* tpl);
     static void placeOnSurface(rl::GameObject* o, const rl::RaycastHit& h);
     void blood(const rl::RaycastHit& h);
+    /// The final-bullet positions: the bullet steers to the point the ray struck
+    /// (on the body part's surface, so its flight ends there), `soldier`'s root is the victim.
+    void recordFinal(const rl::RaycastHit& h, rl::GameObject* soldier);
     bool finalBulletRunning() const;
     int m_rays = 0;
 };

@@ -6,6 +6,7 @@
 #include "enemies/Hitvocabulary.h"
 #include "mission/UIcontrol.h"
 #include "platform/physics/Physics.h"
+#include "player/Finalbullet.h"
 #include "player/playercontroller.h"
 
 using namespace rltest;
@@ -115,15 +116,23 @@ TEST(RayFirer, NeckHeadCountsOneHeadShotAndShowsTheMarker) {
     UIcontrol::Obj = nullptr;
 }
 
-TEST(RayFirer, RecordsTheFinalBulletPositionsOnHitBoxHits) {
-    Range r;
-    makeSoldier(r, "Chest", "HitBox", hitvocab::kHitBoxLayer);
-    r.makeFirer();
-    r.firer->transform().setLocalPosition({0, 0.2f, 0});
-    r.firer->fire();
-    EXPECT_EQ(raycastfire::Finalcharacterpos, rl::Vec3(0, -1, 10)) << "the soldier's root";
-    EXPECT_EQ(raycastfire::Finalbullethitpos, rl::Vec3(0, 0, 10)) << "the hit object itself";
-    EXPECT_EQ(raycastfire::Finalcampos, rl::Vec3(0, 0.2f, 0));
+TEST(RayFirer, RecordsTheFinalBulletPositionsOnSoldierHits) {
+    struct Case {
+        const char* tag;
+        int layer;
+    } cases[] = {{"HitBox", hitvocab::kHitBoxLayer}, {"Head", hitvocab::kEnemyLayer}, {"", hitvocab::kEnemyLayer}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Range r;
+        Finalbullet::Finalcharacterpos = Finalbullet::Finalbullethitpos = {};
+        makeSoldier(r, "Chest", c.tag, c.layer);
+        r.makeFirer();
+        r.firer->transform().setLocalPosition({0, 0.2f, 0});
+        r.firer->fire();
+        EXPECT_EQ(Finalbullet::Finalcharacterpos, rl::Vec3(0, -1, 10)) << "the soldier's root";
+        EXPECT_EQ(Finalbullet::Finalbullethitpos, rl::Vec3(0, 0.2f, 9.5f)) << "the point struck";
+        EXPECT_EQ(Finalbullet::Finalcampos, rl::Vec3(0, 0.2f, 0));
+    }
 }
 
 TEST(RayFirer, SeveralProjectilesGiveSeveralHits) {

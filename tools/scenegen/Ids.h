@@ -31,6 +31,7 @@ inline const std::string kMapIcon = "map_icon";
 inline const std::string kJoystick = "joystick";  // on the HUD canvas, named "Joystick"
 inline const std::string kPool = "pool_manager";
 inline const std::string kRayFirer = "ray_firer";
+inline const std::string kFinalset = "finalset";  // the final-bullet set, shown on the last kill
 }  // namespace ids
 
 /// Layers the mission scene uses.

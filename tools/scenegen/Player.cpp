@@ -185,5 +185,6 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .refs("Allguns", guns)
         .ref("MapCamera", map.id())
         .ref("Mapset", icon.id())
-        .set("WeaponDamagevalues", gunDamage(tables));
+        .set("WeaponDamagevalues", gunDamage(tables))
+        .ref("Finalset", ids::kFinalset);
 }

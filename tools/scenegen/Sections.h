@@ -20,6 +20,7 @@ void buildPages(sg::Scene& s);                            // Pages.cpp: result, 
 void buildPlayer(sg::Scene& s, const tables::Tables& t);  // Player.cpp: body, cameras, weapon root, gun holders, map
 void buildWeapons(sg::Scene& s,
                   const tables::Tables& t);  // Weapons.cpp: gun models and shooters, ray firer, effect pool
+void buildFinalBullet(sg::Scene& s);         // FinalBullet.cpp: the final-bullet set and its chase camera
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
 void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
 void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller

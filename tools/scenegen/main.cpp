@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     buildPages(s);
     buildPlayer(s, t);
     buildWeapons(s, t);
+    buildFinalBullet(s);
     buildTargets(s);
     if (!s.write((out / "Ingame.json").string())) return 1;
     return writeMenuScene(argv[1], t) ? 0 : 1;
