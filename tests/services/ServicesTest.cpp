@@ -322,8 +322,9 @@ TEST_F(Services, OnlineLaunchReadsBothDocumentsAndHandsOverWhenTheFirstPictureAr
     untilMenuShown();
     EXPECT_TRUE(page->isOpen());
     EXPECT_TRUE(m()->IsMenuadloaded);
-    if (rl::Time::time() < menuShownAt + 0.9)
+    if (rl::Time::time() < menuShownAt + 0.9) {
         EXPECT_FALSE(page->AdPanel->activeSelf()) << "the picture waits for menuAdDelay";
+    }
     runSinceMenu(1.1);
     EXPECT_TRUE(page->AdPanel->activeSelf());
     EXPECT_FALSE(Dailyrewardscript::Obj->Root->activeSelf() &&
