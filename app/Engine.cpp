@@ -11,6 +11,7 @@
 #include "app/demo/DemoOverlay.h"
 #include "app/demo/DemoWorld.h"
 #include "game/GameClasses.h"
+#include "menus/Upgradepage.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Asset.h"
 #include "platform/core/EngineConfig.h"
@@ -81,6 +82,7 @@ bool Engine::start() {
         m_script = std::make_unique<Script>();
         if (!m_script->load(m_opt.script)) return false;
         m_script->setMissionSelector([](int mission) { UIcontrol::Levelselected = mission; });
+        m_script->setGunSelector([](int gun) { Upgradepage::Gunindexvalue = gun; });
     }
 
     m_world = std::make_unique<World>();

@@ -160,9 +160,12 @@ struct AimArgs {
 struct MissionArgs {
     int mission;
 };
+struct GunArgs {
+    int gun;
+};
 struct NoArgs {};
 using Args = std::variant<NoArgs, TouchArgs, DragArgs, KeyArgs, NameArgs, CallArgs, ReachArgs, FlagArgs, TextArgs,
-                          FillArgs, PositionArgs, AimArgs, MissionArgs>;
+                          FillArgs, PositionArgs, AimArgs, MissionArgs, GunArgs>;
 
 struct Row;
 struct Cmd {
@@ -203,6 +206,7 @@ struct Script::Impl {
     // Releases that wait one frame after their press (touch up, key up).
     std::vector<std::function<void()>> nextFrame;
     std::function<void(int)> selectMission;
+    std::function<void(int)> selectGun;
 
     void fail(const Cmd& c, const std::string& what) {
         ++failures;
@@ -368,6 +372,13 @@ bool parseMission(Reader& r, Args& out) {
     return true;
 }
 
+bool parseGun(Reader& r, Args& out) {
+    double d;
+    if (!r.number(1, 0, 29, d, "gun")) return false;
+    out = GunArgs{int(d)};
+    return true;
+}
+
 bool parseNothing(Reader&, Args& out) {
     out = NoArgs{};
     return true;
@@ -494,6 +505,11 @@ void runMission(Impl& s, World&, const Cmd& c, double) {
     if (!s.selectMission) return s.fail(c, "this launcher chooses no missions");
     s.selectMission(as<MissionArgs>(c).mission);
 }
+// Test-only: the gun the next mission scene hands the player (the launcher sets it).
+void runGun(Impl& s, World&, const Cmd& c, double) {
+    if (!s.selectGun) return s.fail(c, "this launcher chooses no guns");
+    s.selectGun(as<GunArgs>(c).gun);
+}
 
 void runExpectActive(Impl& s, World& world, const Cmd& c, double) {
     const FlagArgs& a = as<FlagArgs>(c);
@@ -571,6 +587,7 @@ const Row kRows[] = {
     {"quit", 1, 1, "quit", parseNothing, runQuit},
     {"aim", 2, 3, "aim NAME [HEIGHT]", parseAim, runAim},
     {"mission", 2, 2, "mission N", parseMission, runMission},
+    {"gun", 2, 2, "gun N", parseGun, runGun},
 };
 
 const Row* findRow(const Words& w, std::string& err) {
@@ -716,6 +733,7 @@ bool Script::finished() const {
 }
 bool Script::quitRequested() const { return m->quit; }
 void Script::setMissionSelector(std::function<void(int)> select) { m->selectMission = std::move(select); }
+void Script::setGunSelector(std::function<void(int)> select) { m->selectGun = std::move(select); }
 int Script::failures() const { return m->failures; }
 
 }  // namespace rl::app

@@ -21,6 +21,8 @@
 //                                     load behind a loading screen takes real time); later
 //                                     commands keep their spacing; fails after 120 real seconds
 //   mission N                         the mission the next mission scene opens (test runs choose one)
+//   gun N                             the gun (0..29) the next mission scene hands the player (test runs
+//                                     choose one)
 //   aim NAME [HEIGHT]                 turns the view toward the object (HEIGHT units above its origin);
 //                                     test-only, the shot is the game's own
 //   reachability on|off|device        pins what the device reports about the internet
@@ -71,6 +73,8 @@ public:
     bool quitRequested() const;
     /// What "mission N" does (the launcher sets the game's chosen mission).
     void setMissionSelector(std::function<void(int)> select);
+    /// What "gun N" does (the launcher sets the gun the player is handed).
+    void setGunSelector(std::function<void(int)> select);
     int failures() const;
 
     struct Impl;

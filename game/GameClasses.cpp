@@ -28,6 +28,7 @@
 #include "mission/Levelshandler.h"
 #include "mission/Loadinganim.h"
 #include "mission/Setplayerposition.h"
+#include "mission/Tutorial.h"
 #include "mission/UIcontrol.h"
 #include "platform/Modules.h"
 #include "platform/core/Registry.h"
@@ -36,6 +37,8 @@
 #include "player/CameraRenderingScript.h"
 #include "player/Camrotate.h"
 #include "player/Finalbullet.h"
+#include "player/GenericShooter_Assault.h"
+#include "player/RayCastFire_Assault.h"
 #include "player/Virtualjoystick.h"
 #include "player/ZoomScript.h"
 #include "player/genericShooter.h"
@@ -128,6 +131,9 @@ void registerClasses() {
     rl::registerClass<Finalbullet>();
     rl::registerClass<FTIE01_DeadTime>();
     rl::registerClass<genericShooter>();
+    rl::registerClass<GenericShooter_Assault>();
+    rl::registerClass<RayCastFire_Assault>();
+    rl::registerClass<Tutorial>();
     rl::registerClass<weaponSway>();
     rl::registerClass<shell>();
 }

@@ -1,7 +1,9 @@
 // The mission controller's on-screen buttons. The handlers move and fire
 // nothing themselves: they set the class-wide input flags that the guns read
-// every frame and the player body every physics step.
+// every frame and the player body every physics step. In mission 1 the same
+// presses walk the tutorial through its steps.
 #include "mission/SoundCues.h"
+#include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -29,11 +31,19 @@ void UIcontrol::Shootnow() {
 void UIcontrol::Stopshootnow() {
     Enableshoot = false;
     Virtualjoystick::Fingerid1 = -1;
+    if (TutorialLink* t = TutorialLink::instance) t->Shootreleased();
 }
 
 void UIcontrol::update() {
-    // A desktop player's zoom key works like the zoom button, crosshair and cues included.
-    if (rl::Input::getKeyDown(rl::Key::Z)) CheckZoomstatus();
+    // A desktop player's keys work like the buttons, cues and tutorial steps
+    // included, and like them wait until the tutorial opens them: Z zooms, the
+    // space bar jumps (or stands up), C crouches.
+    using rl::Input;
+    using rl::Key;
+    if (Input::getKeyDown(Key::Z) && TutorialLink::open(Tutorialcontrol::Zoom)) CheckZoomstatus();
+    if (Input::getKeyDown(Key::Space) && TutorialLink::open(Tutorialcontrol::Jump)) CheckJumpfunc();
+    if (Input::getKeyUp(Key::Space)) DisableJumpe();
+    if (Input::getKeyDown(Key::C) && TutorialLink::open(Tutorialcontrol::Crouch)) CheckCrouchStatus();
 }
 
 void UIcontrol::CheckZoomstatus() {
@@ -46,21 +56,26 @@ void UIcontrol::CheckZoomstatus() {
         showCrosshair(false);
         Playothersoundsource(soundcue::ZoomIn);
     }
+    if (TutorialLink* t = TutorialLink::instance) t->Zoomtoggled();
 }
 
 void UIcontrol::CheckCrouchStatus() {
     const bool wasCrouching = CheckCrouch;
     CheckCrouch = !wasCrouching;
+    TutorialLink* t = TutorialLink::instance;
     if (wasCrouching) {
         setCameraTrigger("Normalmode");
+        if (t) t->Stoodup();
         Playothersoundsource(soundcue::StandUp);
     } else {
         setCameraTrigger("Crouchmode");
+        if (t) t->Crouched();
         Playothersoundsource(soundcue::Crouch);
     }
 }
 
 void UIcontrol::CheckJumpfunc() {
+    if (TutorialLink* t = TutorialLink::instance) t->Jumppressed();
     // Jumping out of the crouch only stands the player up.
     if (CheckCrouch) {
         CheckCrouchStatus();

@@ -5,6 +5,7 @@
 
 #include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
+#include "mission/TutorialLink.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -85,6 +86,7 @@ void CameraControllesAssaults::fixedUpdate() {
     const float f = _targetFieldOfView;
     const int n = rl::Input::touchCount();
     const float s = float(sensitivity());
+    TutorialLink* tut = TutorialLink::instance;
     for (int i = 0; i < n; ++i) {
         const rl::Touch t = rl::Input::touch(i);
         // A touch already known to be the joystick's needs no new hit test.
@@ -111,6 +113,17 @@ void CameraControllesAssaults::fixedUpdate() {
             Ignorevalue = -1;
         }
         rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
+
+        // The tutorial's first step: a look drag that has moved more than 10
+        // pixels from where the touch went down.
+        if (tut && tut->Step() == 0 && i != Ignorevalue) {
+            if (t.phase == rl::TouchPhase::Began) {
+                Firstposition = t.position;
+            } else if (t.phase == rl::TouchPhase::Moved) {
+                checkmagnitude = t.position - Firstposition;
+                if (checkmagnitude.length() > 10) tut->Lookdragged();
+            }
+        }
     }
 
     looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 4, dt,

@@ -44,6 +44,9 @@ public:
     float screenSize = 0;  ///< larger of the screen's width and height, pixels
     rl::Vec2 touchDeltaPosition, touchDeltaPercentage;
     int Ignorevalue = -1;  ///< index of the touch that started on the joystick, -1 when none
+    /// Where the look touch went down and how far it has moved since, pixels
+    /// (the tutorial's first step waits for more than 10).
+    rl::Vec2 Firstposition, checkmagnitude;
 
     void awake() override;
     void start() override;

@@ -1,5 +1,6 @@
 #include "player/Virtualjoystick.h"
 
+#include "mission/TutorialLink.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -18,11 +19,13 @@ static int lastTouchFinger() {
     return n > 0 ? rl::Input::touch(n - 1).fingerId : -1;
 }
 
-float Virtualjoystick::Horizontal() const {
-    return inputvector.x != 0 ? inputvector.x : rl::Input::getAxis("Horizontal");
+static float keyAxis(const char* axis) {
+    return TutorialLink::open(Tutorialcontrol::Joystick) ? rl::Input::getAxis(axis) : 0.0f;
 }
 
-float Virtualjoystick::Vertical() const { return inputvector.z != 0 ? inputvector.z : rl::Input::getAxis("Vertical"); }
+float Virtualjoystick::Horizontal() const { return inputvector.x != 0 ? inputvector.x : keyAxis("Horizontal"); }
+
+float Virtualjoystick::Vertical() const { return inputvector.z != 0 ? inputvector.z : keyAxis("Vertical"); }
 
 void Virtualjoystick::StoreFingerId() { Fingerid = lastTouchFinger(); }
 void Virtualjoystick::StoreFingerId1() { Fingerid1 = lastTouchFinger(); }
@@ -38,9 +41,15 @@ void Virtualjoystick::onPointerDown(const rl::PointerEvent& e) {
     onDrag(e);
     isJoystickmoving = true;
     StoreFingerId();
+    if (TutorialLink* t = TutorialLink::instance) t->Joystickpressed();
 }
 
 void Virtualjoystick::onDrag(const rl::PointerEvent& e) {
+    if (TutorialLink* t = TutorialLink::instance; t && t->Joystickfrozen()) {
+        inputvector = rl::Vec3::zero();
+        centreKnob();
+        return;
+    }
     if (!Bgimage) Bgimage = getComponent<rl::Image>();
     rl::RectTransform* bg = Bgimage ? Bgimage->rectTransform() : getComponent<rl::RectTransform>();
     if (!bg) return;

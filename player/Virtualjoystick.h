@@ -24,7 +24,8 @@ public:
     static int Fingerid;   ///< finger that went down on the stick, -1 when none
     static int Fingerid1;  ///< finger on the fire button, -1 when none
 
-    /// inputvector.x when non-zero, else the keyboard axis "Horizontal".
+    /// inputvector.x when non-zero, else the keyboard axis "Horizontal" (the keys
+    /// wait, like the stick, while the mission-1 tutorial holds it).
     float Horizontal() const;
     /// inputvector.z when non-zero, else the keyboard axis "Vertical".
     float Vertical() const;

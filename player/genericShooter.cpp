@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
@@ -140,6 +141,10 @@ void genericShooter::buildClips() {
 
 void genericShooter::awake() {
     myScript = this;
+    awakeParts();
+}
+
+void genericShooter::awakeParts() {
     if (Proceduralclips) buildClips();
     ensureClip(fireAnim);
     ensureClip(reloadAnim);
@@ -202,7 +207,8 @@ void genericShooter::aimStep(bool aiming, float dt) {
     rl::Transform& t = transform();
     inaccuracy = aiming ? spreadAim : spreadNormal;
     if (m_sway) m_sway->doaim = aiming;
-    t.setLocalPosition(rl::moveToward(t.localPosition(), aiming ? aimposition : normalposition, speed * dt));
+    const float step = (aiming ? m_aimSpeedFactor : 1.0f) * speed * dt;
+    t.setLocalPosition(rl::moveToward(t.localPosition(), aiming ? aimposition : normalposition, step));
     CamSwitching(!aiming);
     nextField = aiming ? aimFOV : normalFOV;
     weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
@@ -220,7 +226,8 @@ void genericShooter::update() {
             CameraControllesAssaults::_targetFieldOfView = Cam->fieldOfView;
         }
         if (weaponcamera)
-            weaponcamera->fieldOfView += (weaponnextfield - weaponcamera->fieldOfView) * rl::clamp01(2 * dt);
+            weaponcamera->fieldOfView +=
+                (weaponnextfield - weaponcamera->fieldOfView) * rl::clamp01(m_weaponZoomRate * dt);
 
         if (retract) {
             canfire = false;
@@ -247,12 +254,20 @@ void genericShooter::update() {
             }
         }
 
-        timefire -= dt;
-        const bool fireHeld = rl::Input::getKey(rl::Key::F) || UIcontrol::Enableshoot;
-        if (fireHeld && canfire && !isreloading && timefire <= 0) {
-            fire();
-            timefire = DelayForShoot;
-        }
+        fireStep(dt);
+    }
+}
+
+bool genericShooter::fireKeyHeld() {
+    return rl::Input::getKey(rl::Key::F) && TutorialLink::open(Tutorialcontrol::Shoot);
+}
+
+void genericShooter::fireStep(float dt) {
+    timefire -= dt;
+    const bool fireHeld = fireKeyHeld() || UIcontrol::Enableshoot;
+    if (fireHeld && canfire && !isreloading && timefire <= 0) {
+        fire();
+        timefire = DelayForShoot;
     }
 }
 
@@ -260,13 +275,7 @@ void genericShooter::fire() {
     Is_Fire = true;
     Is_ReadyShoot = false;
     invoke("OnShoot", DelayForShoot);
-    if (muzzle && !muzzle->gameObject()->activeSelf()) muzzle->gameObject()->setActive(true);
-    if (rayfirer) rayfirer->gameObject()->sendMessage(kFireId, rl::Arg::none());
-    if (fireAudioSource && fireSound) {
-        fireAudioSource->clip = fireSound;
-        fireAudioSource->setPitch(0.98f + 0.1f * rl::random::value());
-        fireAudioSource->play();
-    }
+    shotEffects();
     if (rl::Animation* a = clips(); a && fireAnim) {
         if (rl::AnimationState* s = a->state(fireAnim->name())) s->speed = fireAnimSpeed;
         a->playFromStart(fireAnim->name());
@@ -274,6 +283,16 @@ void genericShooter::fire() {
     currentammo -= 1;
     ejectshell(shellejectdelay);
     if (currentammo <= 0) reload();
+}
+
+void genericShooter::shotEffects() {
+    if (muzzle && !muzzle->gameObject()->activeSelf()) muzzle->gameObject()->setActive(true);
+    if (rayfirer) rayfirer->gameObject()->sendMessage(kFireId, rl::Arg::none());
+    if (fireAudioSource && fireSound) {
+        fireAudioSource->clip = fireSound;
+        fireAudioSource->setPitch(0.98f + 0.1f * rl::random::value());
+        fireAudioSource->play();
+    }
 }
 
 void genericShooter::reload() {
@@ -305,6 +324,7 @@ void genericShooter::reload() {
         currentammo += ammoToReload;
     }
     if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(false);
+    if (TutorialLink* tut = TutorialLink::instance) tut->Reloadstarted();
 }
 
 void genericShooter::CamSwitching(bool Is_CamState, bool) {
@@ -313,6 +333,7 @@ void genericShooter::CamSwitching(bool Is_CamState, bool) {
 
 void genericShooter::applyCamState(bool on) {
     for (rl::MeshRenderer* r : m_gunRenderers) r->setEnabled(on);
+    if (!m_scopeOverlay) return;
     for (rl::MeshRenderer* r : m_handRenderers) r->setEnabled(on);
     if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(!on);
     m_scoped = !on;

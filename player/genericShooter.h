@@ -91,9 +91,9 @@ public:
     void update() override;
     void onDisable() override;
 
-    void onstart();
-    void fire();
-    void reload();
+    virtual void onstart();
+    virtual void fire();
+    virtual void reload();
     void OnShoot() {
         canfire = true;
         Is_ReadyShoot = true;
@@ -110,6 +110,20 @@ public:
 
     /// The scope is showing (the gun and arms are hidden).
     bool scoped() const { return m_scoped; }
+
+protected:
+    /// The per-frame shot: with the fire control held, one round every DelayForShoot seconds.
+    virtual void fireStep(float dt);
+    /// Muzzle flash, "fire" to the ray firer and the shot sound.
+    void shotEffects();
+    /// Everything but the class-wide handle: clips, renderers, the sway.
+    void awakeParts();
+    /// The fire key counts like the fire button (not while the tutorial holds fire back).
+    static bool fireKeyHeld();
+
+    float m_aimSpeedFactor = 1;  // the aimed position is reached this many times faster than the hip
+    float m_weaponZoomRate = 2;  // fraction of the weapon camera's zoom gap closed per second
+    bool m_scopeOverlay = true;  // aiming swaps the gun and arms for the scope overlay
 
 private:
     void applyCamState(bool on);

@@ -164,7 +164,9 @@ void playercontroller::fixedUpdate() {
         }
 
         if (grounded) {
-            const bool asked = rl::Input::getButton("Jump") || UIcontrol::CheckJump;
+            // The space bar reaches here through the jump button's handler, which
+            // also stands a crouching player up and waits for the tutorial.
+            const bool asked = UIcontrol::CheckJump;
             if (asked && now > nextjump) {
                 nextjump = now + jumpinterval;
                 moveDirection.y = jumpHeight;

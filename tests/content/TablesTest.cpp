@@ -73,6 +73,8 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
          "guns.json: guns[0], field \"coolDown\": 0 is outside 0.05..10"},
         {"guns.json", [](json& d) { d["guns"][2]["clip"] = "five"; },
          "guns.json: guns[2], field \"clip\": expected a whole number, got \"five\""},
+        {"guns.json", [](json& d) { d["guns"][4]["type"] = "laser"; },
+         "guns.json: guns[4], field \"type\": expected one of \"sniper\" \"assault\", got \"laser\""},
         {"guns.json", [](json& d) { d["guns"][5]["model"] = "rifle_z"; },
          "guns.json: guns[5], field \"model\": no model \"rifle_z\" under \"models\""},
         {"guns.json", [](json& d) { d["models"][1]["metal"] = "grey"; },

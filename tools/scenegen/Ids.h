@@ -31,7 +31,9 @@ inline const std::string kMapIcon = "map_icon";
 inline const std::string kJoystick = "joystick";  // on the HUD canvas, named "Joystick"
 inline const std::string kPool = "pool_manager";
 inline const std::string kRayFirer = "ray_firer";
-inline const std::string kFinalset = "finalset";  // the final-bullet set, shown on the last kill
+inline const std::string kFinalset = "finalset";                  // the final-bullet set, shown on the last kill
+inline const std::string kAssaultRayFirer = "ray_firer_assault";  // the assault rifles' firers
+inline const std::string kTutorial = "hud/tutorial";              // mission 1's walk through the controls
 }  // namespace ids
 
 /// Layers the mission scene uses.

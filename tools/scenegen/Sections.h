@@ -24,6 +24,7 @@ void buildFinalBullet(sg::Scene& s);         // FinalBullet.cpp: the final-bulle
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
 void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
 void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller
+void buildTutorial(sg::Scene& s);  // Tutorial.cpp: mission 1's hints (after the HUD, player and soldiers)
 
 // Pieces the menu scene shares with the mission scene.
 /// A sniper rifle model under "Model" of `holder` (weapon layer); `inHands` adds the

@@ -1,9 +1,11 @@
-// The player's weapons: a sniper rifle model in every gun holder under the
-// weapon root (barrel, body, scope, stock and magazine as separate renderers so
-// the scope view can hide them, plus the arms), the ray firer on the main
-// camera, and the effect pool with its templates. Templates are stored
-// switched off so they never show; the copies handed out switch themselves off
-// again (Disableit, DestroyAfter).
+// The player's weapons: in every gun holder under the weapon root a sniper
+// rifle (barrel, body, scope, stock and magazine as separate renderers so the
+// scope view can hide them, plus the arms) or, for the guns the gun table types
+// "assault", an automatic rifle with iron sights; the ray firers on the main
+// camera (the assault rifles' one also marks walls with its spread), and the
+// effect pool with its templates. Templates are stored switched off so they
+// never show; the copies handed out switch themselves off again (Disableit,
+// DestroyAfter).
 #include <cstdio>
 #include <string>
 
@@ -130,13 +132,15 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
         .ref("myAudioSource", holder.id(), "AudioSource")
         .ref("fireAudioSource", fireAudio.id(), "AudioSource")
         .set("emptySound", "sounds/dry_fire.wav")
-        .set("fireSound", "sounds/sniper_shot.wav")
+        .set("fireSound", gun.sound)
         .set("readySound", "sounds/bolt.wav")
         .set("reloadSound", "sounds/reload.wav")
         .set("ammoToReload", gun.clip)
         .set("currentammo", gun.clip)
         .set("ammo", gun.reserve)
         .set("projectilecount", 1)
+        .set("spreadNormal", gun.spreadHip)
+        .set("spreadAim", gun.spreadAim)
         .set("DelayForShoot", gun.coolDown)
         .set("shellejectdelay", 0.45f)
         .ref("shell", holder.id() + "/Casing")
@@ -150,6 +154,91 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
         .refs("GunMesh", gunMesh)
         .set("Proceduralclips", true);
     holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
+}
+
+/// Parts hidden while aiming over the sights; barrel, sights and arms stay.
+const char* const kAssaultHiddenParts[] = {"Body", "Handguard", "Stock", "Grip", "Magazine", "Carryrail"};
+
+void assaultModel(sg::Node& holder, const tables::GunModel& a) {
+    sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
+    part(model, "Body", boxMesh(0.06f, 0.08f, 0.36f, a.body.c_str())).pos(0, 0, 0.02f);
+    part(model, "Carryrail", boxMesh(0.03f, 0.015f, 0.3f, a.metal.c_str())).pos(0, 0.047f, 0.02f);
+    part(model, "Handguard", boxMesh(0.065f, 0.07f, 0.26f, a.stock.c_str())).pos(0, 0.002f, 0.32f);
+    part(model, "Barrel", cylMesh(0.011f, a.barrel, a.metal.c_str()))
+        .pos(0, 0.01f, 0.2f + a.barrel * 0.5f)
+        .rot(90, 0, 0);
+    // Iron sights on the centre line: a post at the front, a notch at the back.
+    part(model, "Frontsight", boxMesh(0.008f, 0.05f, 0.01f, a.metal.c_str())).pos(0, 0.065f, 0.42f);
+    part(model, "Rearsight", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(-0.011f, 0.064f, -0.12f);
+    part(model, "Rearsight2", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(0.011f, 0.064f, -0.12f);
+    part(model, "Stock", boxMesh(0.05f, 0.1f, 0.26f, a.stock.c_str())).pos(0, -0.025f, -0.3f);
+    part(model, "Grip", boxMesh(0.035f, 0.1f, 0.045f, a.stock.c_str())).pos(0, -0.075f, -0.07f).rot(-18, 0, 0);
+    part(model, "Magazine", boxMesh(0.04f, 0.16f, 0.07f, a.metal.c_str())).pos(0, -0.11f, 0.1f).rot(12, 0, 0);
+    sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.01f, 0.22f + a.barrel);
+    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.18f);
+    flash.add("Disableit").set("Timedelay", 0.05f);
+    model.child("ShellPos").pos(0.04f, 0.02f, 0.06f).rot(0, 90, 0);
+
+    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
+    part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b").pos(0.07f, -0.14f, -0.19f).rot(70, -10, 0);
+    part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.085f, -0.06f);
+    part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.16f).rot(60, 20, 0);
+    part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, 0.3f);
+}
+
+void assaultRifle(sg::Node& holder, const tables::Gun& a, const tables::GunModel& model) {
+    assaultModel(holder, model);
+    casingTemplate(holder);
+    holder.pos(0.14f, -0.12f, 0.55f);
+    holder.add("Animator");
+    holder.add("AudioSource").set("playOnAwake", false);
+    sg::Node& fireAudio = holder.child("FireAudio");
+    fireAudio.add("AudioSource").set("playOnAwake", false);
+
+    std::vector<std::string> gunMesh;
+    for (const char* p : kAssaultHiddenParts) gunMesh.push_back(holder.id() + "/Model/" + p);
+    const std::string m = holder.id() + "/Model";
+
+    sg::Comp& g = holder.add("GenericShooter_Assault");
+    // Over the sights: the rear notch and the front post (about 0.032 above the
+    // model's origin at half scale) sit on the view's centre line.
+    g.set("normalposition", sg::vec(0.14f, -0.12f, 0.55f))
+        .set("aimposition", sg::vec(0, -0.032f, 0.6f))
+        .set("retractPos", sg::vec(0.14f, -0.4f, 0.4f))
+        .set("aimFOV", a.zoomFieldOfView)
+        .set("normalFOV", 65)
+        .set("weaponnormalFOV", 32)
+        .set("weaponaimFOV", 26)
+        .set("speed", 1.2f)
+        .ref("player", ids::kPlayer)
+        .ref("weaponRoot", ids::kWeaponRoot)
+        .set("twohanded", true)
+        .ref("myAudioSource", holder.id(), "AudioSource")
+        .ref("fireAudioSource", fireAudio.id(), "AudioSource")
+        .set("emptySound", "sounds/dry_fire.wav")
+        .set("fireSound", a.sound)
+        .set("readySound", "sounds/clip_in.wav")
+        .set("reloadSound", "sounds/assault_reload.wav")
+        .set("ammoToReload", a.clip)
+        .set("currentammo", a.clip)
+        .set("ammo", a.reserve)
+        .set("projectilecount", 1)
+        .set("inaccuracy", a.spreadHip)
+        .set("spreadNormal", a.spreadHip)
+        .set("spreadAim", a.spreadAim)
+        .set("DelayForShoot", a.coolDown)
+        .set("shellejectdelay", 0.05f)
+        .ref("shell", holder.id() + "/Casing")
+        .ref("shellPos", m + "/ShellPos")
+        .ref("muzzle", m + "/Muzzle")
+        .ref("clipShell", m + "/Magazine")
+        .ref("weaponcamera", ids::kWeaponCamera, "Camera")
+        .ref("Cam", ids::kMainCamera, "Camera")
+        .ref("rayfirer", ids::kAssaultRayFirer)
+        .ref("Hands", holder.id() + "/Arms")
+        .refs("GunMesh", gunMesh)
+        .set("Proceduralanimator", true);
+    holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 8);
 }
 
 /// An effect template under the pool object, stored switched off.
@@ -219,6 +308,13 @@ void effectPool(sg::Scene& s) {
         .set("mesh", "shape:plane/0.09,0.09/#151515")
         .set("castShadows", false);
     hole.add("Disableit").set("Timedelay", 8);
+    // The assault firer's mark: a smaller, lighter chip that stays on the wall.
+    sg::Node& chip = pool.child("Bulletmark").active(false);
+    chip.child("Decal")
+        .pos(0, 0.004f, 0)
+        .add("MeshRenderer")
+        .set("mesh", "shape:plane/0.06,0.06/#2a2622")
+        .set("castShadows", false);
     effect(pool, "Dust", "DustPuff", 0.5f, 1.5f);
     effect(pool, "Blood", "BloodSpray", 0.6f, 1.2f);
 }
@@ -230,6 +326,15 @@ void rayFirer(sg::Scene& s) {
         return;
     }
     const std::string p = ids::kPool + "/";
+    // The assault rifles' firer: the same bullet, plus the second firer's
+    // spread marks on walls. Made first so the sniper's firer is the one the
+    // class-wide handle keeps.
+    sg::Node& assault = cam->child("Rayfirer_Assault", ids::kAssaultRayFirer).pos(0, 0, 0.1f);
+    assault.add("raycastfire")
+        .ref("impactnormal", p + "Bullethole")
+        .ref("impactnormalparticle", p + "Dust")
+        .ref("BloodPart2", p + "Blood");
+    assault.add("RayCastFire_Assault").set("inaccuracy", 0.035f).ref("impactnormal", p + "Bulletmark");
     cam->child("Rayfirer", ids::kRayFirer)
         .pos(0, 0, 0.1f)
         .add("raycastfire")
@@ -251,7 +356,11 @@ void buildWeapons(sg::Scene& s, const tables::Tables& tables) {
             continue;
         }
         const tables::Gun& row = tables.guns[std::size_t(gun)];
-        sniperRifle(*holder, row, *tables.gunModel(row.model));
+        const tables::GunModel& model = *tables.gunModel(row.model);
+        if (row.type == "assault")
+            assaultRifle(*holder, row, model);
+        else
+            sniperRifle(*holder, row, model);
     }
     if (missing)
         std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n",

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     buildWeapons(s, t);
     buildFinalBullet(s);
     buildTargets(s);
+    buildTutorial(s);
     if (!s.write((out / "Ingame.json").string())) return 1;
     return writeMenuScene(argv[1], t) ? 0 : 1;
 }

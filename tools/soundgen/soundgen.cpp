@@ -5,7 +5,7 @@
 // Every sound comes from our own DSP below (noise, filters, oscillators,
 // envelopes, a small reverb) with fixed seeds, so the output is the same on every
 // run and machine. Files written (all under sounds/):
-//   sniper_shot, assault_shot, enemy_shot, reload, clip_out, clip_in, bolt,
+//   sniper_shot, assault_shot, assault_shot_1..6, assault_reload, enemy_shot, reload, clip_out, clip_in, bolt,
 //   casing_drop, dry_fire, zoom_in, zoom_out, footstep_1..footstep_4, jump, land,
 //   player_hurt_1..player_hurt_3, impact_dirt, impact_metal, bullet_flyby,
 //   helicopter_rotor_loop, explosion, ambience_wind_loop, ui_click, ui_whoosh,
@@ -336,6 +336,13 @@ Buf gunshot(int rate, std::uint64_t seed, double crackTau, double bodyTau, doubl
 
 Buf sniperShot(int rate) { return gunshot(rate, 11, 0.0035, 0.035, 48, 0.28, 0.55, 2.2, 0.35f, 2.6); }
 Buf assaultShot(int rate) { return gunshot(rate, 12, 0.0022, 0.022, 75, 0.09, 0.16, 1.0, 0.22f, 0.7); }
+/// One voice per assault rifle: from a light, snappy carbine (1) to a heavy
+/// battle rifle (6) with a lower boom and a longer tail.
+Buf assaultShotN(int rate, int n) {
+    const double k = double(n - 1) / 5.0;  // 0..1
+    return gunshot(rate, 40 + std::uint64_t(n), 0.0018 + 0.0012 * k, 0.018 + 0.012 * k, 92 - 30 * k, 0.07 + 0.06 * k,
+                   0.12 + 0.12 * k, 0.9 + 0.5 * k, 0.2f + 0.06f * float(k), 0.6 + 0.25 * k);
+}
 
 Buf enemyShot(int rate) {
     Buf b = gunshot(rate, 13, 0.002, 0.02, 80, 0.08, 0.2, 1.6, 0.6f, 1.4);
@@ -383,6 +390,18 @@ Buf reload(int rate) {
     mixIn(b, clipIn(rate), samples(0.95, rate));
     mixIn(b, bolt(rate), samples(1.45, rate));
     reverb(b, rate, 0.35, 0.12f, 0.5);
+    return b;
+}
+
+/// The assault rifles' reload to its timings: the clip out at once, the new one
+/// in 0.75 s later (when the animator's clip-in part starts), the charging
+/// handle before the rifle is ready at 1.75 s.
+Buf assaultReload(int rate) {
+    Buf b(samples(1.9, rate));
+    mixIn(b, clipOut(rate), samples(0.05, rate));
+    mixIn(b, clipIn(rate), samples(0.78, rate));
+    mixIn(b, bolt(rate), samples(1.2, rate));
+    reverb(b, rate, 0.3, 0.1f, 0.5);
     return b;
 }
 
@@ -839,6 +858,13 @@ int main(int argc, char** argv) {
     const Sound list[] = {
         {"sniper_shot", hi, 0.95f, sniperShot},
         {"assault_shot", hi, 0.9f, assaultShot},
+        {"assault_shot_1", hi, 0.85f, [](int r) { return assaultShotN(r, 1); }},
+        {"assault_shot_2", hi, 0.87f, [](int r) { return assaultShotN(r, 2); }},
+        {"assault_shot_3", hi, 0.88f, [](int r) { return assaultShotN(r, 3); }},
+        {"assault_shot_4", hi, 0.9f, [](int r) { return assaultShotN(r, 4); }},
+        {"assault_shot_5", hi, 0.92f, [](int r) { return assaultShotN(r, 5); }},
+        {"assault_shot_6", hi, 0.94f, [](int r) { return assaultShotN(r, 6); }},
+        {"assault_reload", hi, 0.8f, assaultReload},
         {"enemy_shot", hi, 0.55f, enemyShot},
         {"reload", hi, 0.8f, reload},
         {"clip_out", hi, 0.8f, clipOut},

@@ -81,6 +81,23 @@ Field<Row> text(const char* name, std::string Row::*member) {
             }};
 }
 
+/// One of a few words.
+template <class Row>
+Field<Row> choice(const char* name, std::string Row::*member, std::vector<std::string> words) {
+    return {name, [=](const json& v, Row& row, std::string& why) {
+                if (v.is_string())
+                    for (const std::string& w : words)
+                        if (v.get<std::string>() == w) {
+                            row.*member = w;
+                            return true;
+                        }
+                why = "expected one of";
+                for (const std::string& w : words) why += " \"" + w + "\"";
+                why += ", got " + shown(v);
+                return false;
+            }};
+}
+
 bool isColour(const json& v) {
     if (!v.is_string()) return false;
     const std::string s = v.get<std::string>();
@@ -184,10 +201,14 @@ const std::vector<Field<GunModel>>& gunModelFields() {
 const std::vector<Field<Gun>>& gunFields() {
     static const std::vector<Field<Gun>> f = {
         whole("gun", &Gun::gun, 0, kGunCount - 1),
+        choice("type", &Gun::type, {"sniper", "assault"}),
         whole("damage", &Gun::damage, 1, 1000),
         whole("clip", &Gun::clip, 1, 100),
         whole("reserve", &Gun::reserve, 0, 10000),
         number("coolDown", &Gun::coolDown, 0.05, 10),
+        number("spreadHip", &Gun::spreadHip, 0, 0.5),
+        number("spreadAim", &Gun::spreadAim, 0, 0.5),
+        text("sound", &Gun::sound),
         number("zoomFieldOfView", &Gun::zoomFieldOfView, 1, 60),
         text("scope", &Gun::scope),
         text("model", &Gun::model),

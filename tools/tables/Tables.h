@@ -63,10 +63,14 @@ struct GunModel {
 
 struct Gun {
     int gun = 0;                ///< 0..kGunCount-1, rows in this order
+    std::string type;           ///< "sniper" (scoped, bolt) or "assault" (automatic, iron sights)
     int damage = 0;             ///< hit points a body shot takes
     int clip = 0;               ///< rounds per reload
     int reserve = 0;            ///< rounds carried besides the clip
-    float coolDown = 0;         ///< seconds between shots
+    float coolDown = 0;         ///< seconds between shots (an assault rifle's held trigger)
+    float spreadHip = 0;        ///< the gun's spread at the hip, in units of its forward axis
+    float spreadAim = 0;        ///< and while aiming
+    std::string sound;          ///< the shot, a path under content/
     float zoomFieldOfView = 0;  ///< degrees, looking through the scope
     std::string scope;          ///< the scope picture, a path under content/
     std::string model;          ///< a name in guns.json's "models"

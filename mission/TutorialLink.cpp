@@ -1,0 +1,3 @@
+#include "mission/TutorialLink.h"
+
+TutorialLink* TutorialLink::instance = nullptr;
