@@ -78,20 +78,32 @@ int CameraControllesAssaults::sensitivity() {
 
 static bool namedJoystick(const rl::GameObject* o) { return o && o->name().find("Joystick") != std::string::npos; }
 
-void CameraControllesAssaults::fixedUpdate() {
-    if (rl::Time::timeScale() == 0 || Ignorenow) return;
-    const float dt = rl::Time::deltaTime();
-    SetFieldOfView(dt);
+bool CameraControllesAssaults::keptFromLook(int fingerId) const {
+    return std::find(m_uiFingers.begin(), m_uiFingers.end(), fingerId) != m_uiFingers.end();
+}
 
-    const float f = _targetFieldOfView;
+// Touches are read once per frame, whether or not the frame holds a physics step:
+// their movement adds up until the next step turns the camera, so a drag turns
+// as far at 30 frames a second as at 144.
+void CameraControllesAssaults::collectTouches(bool accumulate) {
+    const std::uint64_t frame = rl::Time::frameCount();
+    if (frame == m_collectedFrame) return;
+    m_collectedFrame = frame;
+
     const int n = rl::Input::touchCount();
-    const float s = float(sensitivity());
-    TutorialLink* tut = TutorialLink::instance;
+    const rl::Vec2 screen = rl::ui::screenSize();
+    screenSize = std::max(screen.x, screen.y);
     for (int i = 0; i < n; ++i) {
         const rl::Touch t = rl::Input::touch(i);
+        const bool ended = t.phase == rl::TouchPhase::Ended || t.phase == rl::TouchPhase::Canceled;
+        // A touch that begins on anything that catches touches (a button, the
+        // slider, a page) belongs to that element until it ends.
+        if (t.phase == rl::TouchPhase::Began && !keptFromLook(t.fingerId)) {
+            rl::ui::raycastAll(t.position, m_hits);
+            if (!m_hits.empty()) m_uiFingers.push_back(t.fingerId);
+        }
         // A touch already known to be the joystick's needs no new hit test.
-        if (i != Ignorevalue && (t.phase == rl::TouchPhase::Began || t.phase == rl::TouchPhase::Stationary ||
-                                 t.phase == rl::TouchPhase::Moved)) {
+        if (i != Ignorevalue && !ended) {
             if (_Raycaster)
                 _Raycaster->raycast(t.position, m_hits);
             else
@@ -99,24 +111,19 @@ void CameraControllesAssaults::fixedUpdate() {
             if (std::any_of(m_hits.begin(), m_hits.end(), namedJoystick)) Ignorevalue = i;
         }
         const rl::Vec2 d = t.deltaPosition;
-        if (i != Ignorevalue) {
-            const rl::Vec2 screen = rl::ui::screenSize();
-            screenSize = std::max(screen.x, screen.y);
-            if (screenSize > 0) {
+        if (i != Ignorevalue && !keptFromLook(t.fingerId)) {
+            if (accumulate && screenSize > 0) {
                 touchDeltaPosition = d;
                 touchDeltaPercentage = d / screenSize;
-                const float k = (f / 40) * (float(n) / 1.15f) * s;
-                rotationX += d.x / screenSize * k;
-                rotationY += d.y / screenSize * k;
+                m_pendingTurn += d / screenSize * (float(n) / 1.15f);
             }
-        } else if (Ignorevalue != -1 && (t.phase == rl::TouchPhase::Ended || t.phase == rl::TouchPhase::Canceled)) {
+        } else if (i == Ignorevalue && ended) {
             Ignorevalue = -1;
         }
-        rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
-
         // The tutorial's first step: a look drag that has moved more than 10
         // pixels from where the touch went down.
-        if (tut && tut->Step() == 0 && i != Ignorevalue) {
+        TutorialLink* tut = TutorialLink::instance;
+        if (tut && tut->Step() == 0 && i != Ignorevalue && !keptFromLook(t.fingerId)) {
             if (t.phase == rl::TouchPhase::Began) {
                 Firstposition = t.position;
             } else if (t.phase == rl::TouchPhase::Moved) {
@@ -124,7 +131,30 @@ void CameraControllesAssaults::fixedUpdate() {
                 if (checkmagnitude.length() > 10) tut->Lookdragged();
             }
         }
+        if (ended) std::erase(m_uiFingers, t.fingerId);
     }
+    if (n == 0) m_uiFingers.clear();
+}
+
+void CameraControllesAssaults::update() {
+    if (Ignorenow) return;
+    // Paused: the touches are still followed (a touch that began on the pause page
+    // stays kept from the look), but their movement turns nothing.
+    collectTouches(rl::Time::timeScale() != 0);
+}
+
+void CameraControllesAssaults::fixedUpdate() {
+    if (rl::Time::timeScale() == 0 || Ignorenow) return;
+    const float dt = rl::Time::deltaTime();
+    SetFieldOfView(dt);
+    collectTouches(true);
+
+    const float f = _targetFieldOfView;
+    const float k = (f / 40) * float(sensitivity());
+    rotationX += m_pendingTurn.x * k;
+    rotationY += m_pendingTurn.y * k;
+    m_pendingTurn = {0, 0};
+    rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
 
     looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 4, dt,
                       GameVar::GameControlles == 3 || GameVar::GameControlles == 1);

@@ -3,7 +3,10 @@
 // drag that starts on the joystick, turns the camera. The turn is scaled by the
 // zoom (field of view), the sensitivity chosen in the settings and the number
 // of fingers down; the camera follows the target angles smoothly with a faint
-// idle wobble. Runs in physics steps, so a paused game freezes it.
+// idle wobble. Touches are read every frame and their movement turns the camera
+// in the next physics step, so a paused game freezes it. A touch that begins on
+// an element that catches touches (a button, the slider, a page) never turns it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -50,6 +53,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
     void fixedUpdate() override;
     void onDestroy() override;
 
@@ -64,6 +68,11 @@ public:
     int sensitivity();
 
 private:
+    void collectTouches(bool accumulate);
+    bool keptFromLook(int fingerId) const;
     int m_badSensitivityLogged = -1000;
+    std::uint64_t m_collectedFrame = ~std::uint64_t(0);
+    rl::Vec2 m_pendingTurn;               // screen sizes x fingers / 1.15, gathered since the last step
+    std::vector<int> m_uiFingers;         // touches that began on an element catching touches
     std::vector<rl::GameObject*> m_hits;  // hit-test scratch, reused every step
 };

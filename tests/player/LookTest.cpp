@@ -134,6 +134,62 @@ TEST_F(Look, DragFromTheStickNeverTurnsUntilItEnds) {
     EXPECT_GT(look->rotationX, before) << "a new drag elsewhere turns again";
 }
 
+TEST_F(Look, DragTurnsTheSameAtAnyFrameRate) {
+    // A quarter-screen drag at field of view 40 and speed 100 turns 21.7 degrees
+    // however the frames fall between the 0.02 s physics steps.
+    struct Case {
+        const char* name;
+        float frame;  // seconds per frame
+    } cases[] = {{"30 fps", 1 / 30.0f}, {"60 fps", 1 / 60.0f}, {"144 fps", 1 / 144.0f}, {"0.02 s steps", 0.02f}};
+    const float expected = 0.25f / 1.15f * 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set(40, 100);
+        const float before = look->rotationX;
+        rl::Vec2 at{700, 400};
+        rl::Input::injectTouchDown(1, at);
+        world.tick(c.frame);
+        const int frames = int(0.5f / c.frame + 0.5f);
+        for (int i = 0; i < frames; ++i) {
+            at.x += 320.0f / float(frames);
+            rl::Input::injectTouchMove(1, at);
+            world.tick(c.frame);
+        }
+        rl::Input::injectTouchUp(1, at);
+        for (int i = 0; i < 4; ++i) world.tick(c.frame);
+        EXPECT_NEAR(look->rotationX - before, expected, expected * 0.01f);
+    }
+}
+
+TEST_F(Look, TouchesThatBeginOnTheControlsNeverTurn) {
+    // A slider across the top middle and a page button; a touch that starts on
+    // either is theirs until it ends, wherever it goes.
+    rl::GameObject* canvas = world.find("HUD");
+    rl::GameObject* slider = world.createObject("Sensitivity", &canvas->transform());
+    auto* rt = slider->addComponent<rl::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->pivot = {0.5f, 1};
+    rt->sizeDelta = {300, 26};
+    rt->setAnchoredPosition({0, -40});
+    slider->addComponent<rl::Image>()->raycastTarget = true;
+    rl::GameObject* crosshair = world.createObject("Crosshair", &canvas->transform());
+    auto* crt = crosshair->addComponent<rl::RectTransform>();
+    crt->sizeDelta = {64, 64};
+    crosshair->addComponent<rl::Image>()->raycastTarget = false;  // shown, but catches nothing
+    step();
+    set(40, 100);
+    const float before = look->rotationX;
+    drag(1, {640, 667}, {150, -200});  // on the slider, dragged off it
+    rl::Input::injectTouchMove(1, {900, 300});
+    step();
+    EXPECT_EQ(look->rotationX, before) << "the slider's drag stays the slider's";
+    EXPECT_EQ(look->rotationY, 0);
+    lift(1, {900, 300});
+    drag(2, {640, 360}, {100, 0});  // over the crosshair, which catches no touches
+    EXPECT_GT(look->rotationX, before);
+    lift(2, {740, 360});
+}
+
 TEST_F(Look, PitchIsClampedByTheZoomedLimits) {
     struct Case {
         float dy;
