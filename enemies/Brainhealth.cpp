@@ -87,7 +87,7 @@ void Brainhealth::ownDeath() {
     if (bodies.empty()) root->transform().rotate({0, 0, 90}, true);
     root->sendMessage("Braindied");
     if (Bodyremovaldelay >= 0 && world()) world()->destroy(root, Bodyremovaldelay);
-    rl::logInfo("Dead now...");
+    rl::logInfo("Soldier down: ", root->name());
 }
 
 void Brainhealth::Completedeath() {

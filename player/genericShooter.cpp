@@ -259,7 +259,11 @@ void genericShooter::update() {
 }
 
 bool genericShooter::fireKeyHeld() {
-    return rl::Input::getKey(rl::Key::F) && TutorialLink::open(Tutorialcontrol::Shoot);
+    // Ctrl (the keyboard half of "Fire1") fires like F; the mouse half of "Fire1" is
+    // the look finger and only clicks dry.
+    const bool key = rl::Input::getKey(rl::Key::F) || rl::Input::getKey(rl::Key::LeftControl) ||
+                     rl::Input::getKey(rl::Key::RightControl);
+    return key && TutorialLink::open(Tutorialcontrol::Shoot);
 }
 
 void genericShooter::fireStep(float dt) {
