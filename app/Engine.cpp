@@ -94,6 +94,8 @@ bool Engine::start() {
         demo::registerOverlayClasses();
     }
     SceneManager* scenes = m_world->system<SceneManager>();
+    // Repeatable runs: a scene load takes the same frames however fast the machine is.
+    if (scenes) scenes->setWaitForLoads(m_opt.headless || m_opt.fixedStep);
     RenderSystem* rs = m_world->system<RenderSystem>();
     if (!cfg.headless && (!rs || rs->headless())) {
         logError(

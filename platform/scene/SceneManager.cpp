@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <limits>
 
 #include "platform/core/Asset.h"
 #include "platform/core/EngineConfig.h"
@@ -259,7 +260,10 @@ void SceneManager::endFrame() {
             });
             return;
         }
-        if (s->reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (m_waitForLoads)
+            s->reading.wait();
+        else if (s->reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
         ParsedFile f = s->reading.get();
         s->parsed = true;
         m_asyncHandle = m_nextHandle++;
@@ -277,7 +281,8 @@ void SceneManager::endFrame() {
     }
     if (!s->build->done()) {
         // The frame that finishes the work shows 0.9 (a full loading bar); the switch comes next frame.
-        if (!s->build->step(m_sliceUnits, m_sliceBudget)) return failNow();
+        const double budget = m_waitForLoads ? std::numeric_limits<double>::infinity() : m_sliceBudget;
+        if (!s->build->step(m_sliceUnits, budget)) return failNow();
         s->progress = 0.9f * s->build->fraction();
         return;
     }

@@ -98,6 +98,12 @@ public:
         m_sliceBudget = budgetSeconds;
     }
 
+    /// Repeatable frames (headless, fixed step): a pending asynchronous load holds
+    /// the frame until its file is read and makes its objects by units only, never
+    /// by real time, so a load takes the same frames on any machine.
+    void setWaitForLoads(bool wait) { m_waitForLoads = wait; }
+    bool waitForLoads() const { return m_waitForLoads; }
+
     void endFrame() override;
 
 private:
@@ -127,6 +133,7 @@ private:
     std::shared_ptr<AsyncLoad::State> m_async;
     int m_sliceUnits = 1 << 30;
     double m_sliceBudget = 0.008;  // seconds of real time per frame
+    bool m_waitForLoads = false;
 };
 
 /// Game-side shortcuts that use the current world's SceneManager (nothing happens,
