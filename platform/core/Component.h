@@ -142,7 +142,7 @@ private:
     bool m_startPending = false;
     bool m_live = false;  // onEnable has run and onDisable has not
     bool m_destroyRequested = false;
-    int m_listIndex[3] = {-1, -1, -1};
+    int m_listIndex[3] = {-1, -1, -1};  // place in each of the world's step lists, -1 when off it
     unsigned m_hooks = 0;
     std::uint32_t m_invokeEpoch = 0;
     std::uint32_t m_callEpoch = 0;

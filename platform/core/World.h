@@ -14,6 +14,7 @@
 //   8. end-of-frame destruction
 // Game time and frame time follow the time scale: at time scale 0 no physics step
 // runs, frame time is 0, and timed calls and waits do not advance.
+#include <array>
 #include <bit>
 #include <deque>
 #include <memory>
@@ -192,10 +193,23 @@ private:
         GameObject* object;
     };
 
-    void runList(int list, void (Component::*fn)());
-    void addToList(Component* c, int list);
-    void removeFromList(Component* c, int list);
-    void compactLists();
+    /// The live components one kind of step runs, in the order they went live. A
+    /// component that leaves leaves a hole, closed after the list's next run, so a
+    /// step may switch components on and off while its list runs.
+    struct StepList {
+        int slot;       // this list's entry in Component::m_listIndex
+        unsigned hook;  // the class hook that puts a component on it
+        void (Component::*step)();
+        std::vector<Component*> components;
+        bool dirty = false;
+    };
+    std::array<StepList*, 3> stepLists() { return {&m_physicsSteps, &m_frameSteps, &m_lateSteps}; }
+    void run(StepList& list);
+    void addToList(Component* c, StepList& list);
+    void removeFromList(Component* c, StepList& list);
+    void addToStepLists(Component* c);
+    void removeFromStepLists(Component* c);
+    void compact(StepList& list);
     void flushStarts();
     void makeLive(Component* c);
     void makeDead(Component* c);
@@ -217,8 +231,9 @@ private:
     void applyActive(GameObject* o);
 
     std::vector<GameObject*> m_objects;  // every live object, creation order (nullptr holes compacted)
-    std::vector<Component*> m_lists[3];  // fixedUpdate, update, lateUpdate
-    bool m_listDirty[3] = {false, false, false};
+    StepList m_physicsSteps{0, kHookFixedUpdate, &Component::fixedUpdate, {}, false};
+    StepList m_frameSteps{1, kHookUpdate, &Component::update, {}, false};
+    StepList m_lateSteps{2, kHookLateUpdate, &Component::lateUpdate, {}, false};
     std::vector<Component*> m_pendingStart;
     std::vector<std::unique_ptr<System>> m_systems;
     std::unordered_map<std::type_index, System*> m_systemsByType;
