@@ -302,11 +302,7 @@ void AIplayercontrol::deathSteps() {
     if (Currentagent) Currentagent->setEnabled(false);
     Disableshootingmode();
     cancelInvoke("CheckAIplayerstatusfunc");
-    UIcontrol::Noofenemieskilled += 1;
-    if (UIcontrol::Obj && UIcontrol::Obj->Targettext)
-        UIcontrol::Obj->Targettext->setText(std::to_string(UIcontrol::Noofenemieskilled) + " / " +
-                                            std::to_string(UIcontrol::Leveltarget));
-    if (UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget) {
+    if (UIcontrol::Countkill()) {
         Finalbullet::Finalcharacterpos = transform().position();
         playercontroller* body = playercontroller::Obj.get();
         if (body && body->Finalset) {

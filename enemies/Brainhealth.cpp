@@ -1,7 +1,6 @@
 #include "enemies/Brainhealth.h"
 
 #include "enemies/Braincore.h"
-#include "mission/PlayerLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -56,8 +55,7 @@ void Brainhealth::Damage(float damage, bool isShot) {
         Completedeath();
         return;
     }
-    UIcontrol::Noofenemieskilled += 1;
-    if (isShot && UIcontrol::Noofenemieskilled == UIcontrol::Leveltarget) {
+    if (UIcontrol::Countkill() && isShot) {
         // The mission's last kill by a shot waits for the final-bullet camera.
         rl::GameObject* root = soldierRoot(this);
         callOn(root, "Disableallcomponents");
@@ -95,11 +93,6 @@ void Brainhealth::Completedeath() {
     if (m_deaths > 0) return;
     ++m_deaths;
     ownDeath();
-    if (Countskill) {
-        if (UIcontrol::Obj && UIcontrol::Obj->Targettext)
-            UIcontrol::Obj->Targettext->setText(std::to_string(UIcontrol::Noofenemieskilled) + " / " +
-                                                std::to_string(UIcontrol::Leveltarget));
-        callOn(soldierRoot(this), "Disablemapicon");
-    }
+    if (Countskill) callOn(soldierRoot(this), "Disablemapicon");
     setEnabled(false);
 }

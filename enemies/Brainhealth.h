@@ -3,7 +3,7 @@
 // (and from explosions), counts the death for the mission and completes it.
 //
 // Damage intake: health drops by the damage (shields first). At 0 or below the
-// kill is counted in UIcontrol::Noofenemieskilled. When that kill by a shot is
+// kill is counted by UIcontrol::Countkill (the counter shows it). When that kill by a shot is
 // the mission's last, the soldier is frozen, zoom is switched off and the player
 // body's "Enablefinalbulletnow" runs; the final-bullet camera then calls
 // Completedeath() when its bullet arrives. Any other death completes at once.

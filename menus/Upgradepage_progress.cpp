@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "menus/Upgradepage.h"
+#include "mission/Checkslidervalue.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
 
@@ -22,7 +23,7 @@ void Upgradepage::Initializedata() {
         if (!prefs::hasKey(Gunsunlocked)) prefs::setString(Gunsunlocked, "10000000000000000000000");
         if (!prefs::hasKey(Totalcash)) prefs::setInt(Totalcash, 0);
         if (!prefs::hasKey(Totalmissionsunlocked)) prefs::setInt(Totalmissionsunlocked, 1);
-        if (!prefs::hasKey(Sensitivityvalue)) prefs::setInt(Sensitivityvalue, 5);
+        if (!prefs::hasKey(Sensitivityvalue)) prefs::setInt(Sensitivityvalue, Checkslidervalue::kDefaultSensitivity);
         if (!prefs::hasKey(Upgradesextended)) {
             // The older installs hold 23 guns; the ten new ones start locked. Padding to
             // the full length (rather than appending blindly) keeps an odd-length string

@@ -13,9 +13,10 @@ public:
         b.method<&Checkslidervalue::CheckSlidervaluefunc>("CheckSlidervaluefunc");
     }
 
-    /// The sensitivity index in memory, 0..10; class default 5.
+    /// The sensitivity index in memory, 0..10.
     static int Sensitivityvalue;
-    /// Index used when nothing is stored yet (a fresh install).
+    /// Index used when nothing is stored yet (a fresh install); the store, the
+    /// slider in the scene and the class default all start from it.
     static constexpr int kDefaultSensitivity = 5;
 
     /// The slider (scene reference); its range should be 0..10.

@@ -1,21 +1,25 @@
 #pragma once
-// How the mission side reaches the player body without knowing its class: the
-// body is the live component registered as "playercontroller", and it is called
-// through its by-name operations (the resume offer revives it with "Revivenow").
-#include "platform/core/Registry.h"
+// How the mission side reaches the player body. The body implements this and sets
+// `PlayerLink::instance` when it is created; the handle clears itself when the body
+// goes, so with no body every caller skips its step.
+#include "platform/math/Math.h"
 
-namespace rl {
-class World;
-}
+class PlayerLink {
+public:
+    virtual ~PlayerLink() {
+        if (instance == this) instance = nullptr;
+    }
 
-namespace playerlink {
+    /// The player body of the running mission, or null.
+    static PlayerLink* instance;
 
-/// Name of the player body's class in the class registry.
-inline constexpr const char* kPlayerClass = "playercontroller";
-/// By-name operation of the player body: clears its death and sets its hit points.
-inline constexpr const char* kReviveMethod = "Revivenow";
+    /// A full body's hit points: the HUD's health bar is full here.
+    static constexpr float kFullHitpoints = 100;
 
-/// The player body of `world` (active or not), or nullptr when none exists.
-rl::Component* find(rl::World* world);
-
-}  // namespace playerlink
+    /// The resume offer's revive: alive again with `hp` hit points.
+    virtual void Revivenow(float hp) = 0;
+    /// Puts the body at `position` (world units): the active level's start point.
+    virtual void Placeplayer(rl::Vec3 position) = 0;
+    /// Hit points now; 0 or less once dead.
+    virtual float Hitpoints() const = 0;
+};

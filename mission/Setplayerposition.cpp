@@ -3,5 +3,5 @@
 #include "mission/PlayerLink.h"
 
 void Setplayerposition::start() {
-    if (rl::Component* player = playerlink::find(world())) player->transform().setPosition(transform().position());
+    if (PlayerLink* player = PlayerLink::instance) player->Placeplayer(transform().position());
 }

@@ -132,10 +132,18 @@ public:
     void CheckSlidervalue();
 
     // ---- heads-up display ----
-    /// The player's health on screen after a hit: bar fill = hitpoints / 100, and the
-    /// blood overlay shown with Bloodlevel1 (above 60), Bloodlevel2 (above 30) or
-    /// Bloodlevel3. The overlay object should carry a self-switching helper.
+    /// Hit points above which the blood overlay after a hit is Bloodlevel1, above
+    /// which Bloodlevel2; at or below the second it is Bloodlevel3.
+    static constexpr float kBloodLevel1Above = 60;
+    static constexpr float kBloodLevel2Above = 30;
+    /// The player's health on screen after a hit (the body reports it): the health bar
+    /// and the blood overlay. The overlay object should carry a self-switching helper.
     void Showplayerhealth(float hitpoints);
+    /// The health bar alone: full at PlayerLink::kFullHitpoints.
+    void Showhealthbar(float hitpoints);
+    /// Counts a kill of the mission and shows the counter; true when that kill
+    /// reached the target. Every receiver that decides a kill calls this.
+    static bool Countkill();
     void Settarget();
     void CheckCash();
     /// Plays cue `indexvalue` (a soundcue::Cue, mission/SoundCues.h) of Othersoundclips.

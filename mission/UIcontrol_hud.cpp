@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menus/Upgradepage.h"
+#include "mission/PlayerLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/audio/Audio.h"
 #include "platform/ui/Controls.h"
@@ -53,12 +54,22 @@ void UIcontrol::setScopePicture() {
 // The crosshair belongs to the unzoomed view; the scope picture replaces it.
 void UIcontrol::showCrosshair(bool on) { setImageEnabled(Crosshair, on); }
 
+void UIcontrol::Showhealthbar(float hitpoints) { setFill(Healthvalue, hitpoints / PlayerLink::kFullHitpoints); }
+
 void UIcontrol::Showplayerhealth(float hitpoints) {
-    setFill(Healthvalue, hitpoints / 100.0f);
+    Showhealthbar(hitpoints);
     if (!Hiteffect) return;
-    Hiteffect->sprite = hitpoints > 60 ? Bloodlevel1 : hitpoints > 30 ? Bloodlevel2 : Bloodlevel3;
+    Hiteffect->sprite = hitpoints > kBloodLevel1Above   ? Bloodlevel1
+                        : hitpoints > kBloodLevel2Above ? Bloodlevel2
+                                                        : Bloodlevel3;
     Hiteffect->setEnabled(true);
     Hiteffect->gameObject()->setActive(true);
+}
+
+bool UIcontrol::Countkill() {
+    ++Noofenemieskilled;
+    if (UIcontrol* u = Obj.get()) u->Settarget();
+    return Noofenemieskilled == Leveltarget;
 }
 
 void UIcontrol::Settarget() {

@@ -120,9 +120,12 @@ void UIcontrol::Resumegame() {
     }
     HideResumepage();
     EnableEngageallAgents();
-    if (rl::Component* player = playerlink::find(world()))
-        rl::registry::call(player, rl::intern(playerlink::kReviveMethod), rl::Arg(kResumeHitpoints));
-    setFill(Healthvalue, kResumeHitpoints / 100.0f);
+    float hitpoints = kResumeHitpoints;
+    if (PlayerLink* player = PlayerLink::instance) {
+        player->Revivenow(kResumeHitpoints);
+        hitpoints = player->Hitpoints();
+    }
+    Showhealthbar(hitpoints);
     announce(PageType::InGame);
 }
 

@@ -59,6 +59,7 @@ void playercontroller::awake() {
     reference = world()->createObject("reference");
     controller = getComponent<rl::CharacterController>();
     Obj = this;
+    PlayerLink::instance = this;
     fillInAnimators();
 
     const int gun = Upgradepage::Gunindexvalue;
@@ -226,15 +227,7 @@ void playercontroller::DamagePlayer(float damage) {
         // Counts the death: the first two offer the resume page, the third fails the mission.
         if (u) u->Registerdeath();
     }
-    if (!u) return;
-    if (u->Healthvalue) u->Healthvalue->setFillAmount(hitpoints / 100.0f);
-    if (rl::Image* blood = u->Hiteffect) {
-        blood->sprite = hitpoints > kBloodLevel1Above   ? u->Bloodlevel1
-                        : hitpoints > kBloodLevel2Above ? u->Bloodlevel2
-                                                        : u->Bloodlevel3;
-        blood->setEnabled(true);
-        blood->gameObject()->setActive(true);
-    }
+    if (u) u->Showplayerhealth(hitpoints);
     if (Hurtsoundsource && !Hurtsoundsource->isPlaying() && !Hurtsounds.empty()) {
         Hurtsoundsource->setClip(Hurtsounds[std::size_t(rl::random::range(0, int(Hurtsounds.size())))]);
         Hurtsoundsource->play();
@@ -245,6 +238,8 @@ void playercontroller::Revivenow(float hp) {
     IsDead = false;
     hitpoints = hp;
 }
+
+void playercontroller::Placeplayer(rl::Vec3 position) { transform().setPosition(position); }
 
 void playercontroller::Enablefinalbulletnow() {
     if (Finalbulletnow) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "mission/PlayerLink.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Math.h"
@@ -21,15 +22,11 @@ class CharacterController;
 class UIcontrol;
 class Virtualjoystick;
 
-class playercontroller : public rl::Component {
+class playercontroller : public rl::Component, public PlayerLink {
     RL_CLASS(playercontroller, rl::Component)
 public:
     static void bind(rl::ClassBuilder<playercontroller>& b);
 
-    /// Hit points below which the blood overlay darkens: above the first is
-    /// level 1, above the second level 2, else level 3.
-    static constexpr float kBloodLevel1Above = 60;
-    static constexpr float kBloodLevel2Above = 30;
     /// Ground speed while crouched or shooting, units/s.
     static constexpr float kSlowSpeed = 4;
     /// Height of the mini-map camera above the ground plane, units.
@@ -55,7 +52,7 @@ public:
     float jumpHeight = 2;                 ///< upward speed of a jump, units/s
     float jumpinterval = 1.5f;            ///< seconds of lock-out after a jump and while airborne
     float nextjump = 1.2f;                ///< earliest game time of the next jump, s
-    float hitpoints = 100;                ///< the health bar shows hitpoints / 100
+    float hitpoints = kFullHitpoints;     ///< the HUD shows them (UIcontrol::Showplayerhealth)
     float stepinterval = 0;               ///< seconds between footsteps
     float nextstep = 0.5f;                ///< game time of the next footstep, s
     float gravity = 20;                   ///< units/s^2
@@ -103,8 +100,9 @@ public:
     void DamagePlayer(float damage);
     /// Starts the final-bullet sequence once per mission.
     void Enablefinalbulletnow();
-    /// The resume offer's revive: alive again with `hp` hit points.
-    void Revivenow(float hp);
+    void Revivenow(float hp) override;
+    void Placeplayer(rl::Vec3 position) override;
+    float Hitpoints() const override { return hitpoints; }
 
 private:
     void playFootstep();

@@ -24,7 +24,7 @@ struct Levels : ::testing::Test {
     }
     void makePlayer() {
         player = world.createObject("Player");
-        body = player->addComponent<playercontroller>();
+        body = player->addComponent<FakePlayer>();
         player->transform().setPosition({1, 2, 3});
     }
     /// Empties the world between the cases of a table.
@@ -55,7 +55,7 @@ struct Levels : ::testing::Test {
     }
     rl::World world;
     rl::GameObject* player = nullptr;
-    playercontroller* body = nullptr;
+    FakePlayer* body = nullptr;
     Levelshandler* handler = nullptr;
 };
 }  // namespace

@@ -55,18 +55,16 @@ struct MissionFlow : ::testing::Test {
     void SetUp() override {
         openEmptyStore();
         registerStandIns();
-        rl::registerClass<UIcontrol>();
-        rl::registerClass<AD_Wrapper>();
         rl::device::setReachabilityOverride(rl::device::NetworkReachability::ViaLocalAreaNetwork);
         Upgradepage::Initializedata();
         Upgradepage::Showhandanim = false;
         UIcontrol::Levelselected = 1;
         AdvertLink::instance = &adverts;
-        rl::input::install(world, rl::engineConfig());
+        rl::game::setUpWorld(world, rl::engineConfig());
 
         ads = world.createObject("Ads")->addComponent<AD_Wrapper>();
         world.system<rl::ads::AdsSystem>()->setPresenter(rl::ads::makeSilentPresenter());
-        player = world.createObject("Player")->addComponent<playercontroller>();
+        player = world.createObject("Player")->addComponent<FakePlayer>();
         for (int i = 0; i < 3; ++i) agents.push_back(world.createObject("Soldier")->addComponent<FakeAgent>());
         run(1.0f);  // the house adverts fill
     }
@@ -129,7 +127,7 @@ struct MissionFlow : ::testing::Test {
     rl::World world;
     RecordingAdverts adverts;
     AD_Wrapper* ads = nullptr;
-    playercontroller* player = nullptr;
+    FakePlayer* player = nullptr;
     std::vector<FakeAgent*> agents;
     UIcontrol* ui = nullptr;
 };
@@ -277,6 +275,19 @@ TEST_F(MissionFlow, VideoRevivesTwiceAndTheThirdDeathFailsAtOnce) {
     EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
     EXPECT_EQ(ui->Nextbuttontext->text(), "RETRY");
     EXPECT_EQ(adverts.count(PageType::PreLF), 2);
+}
+
+TEST_F(MissionFlow, ResumeWithTheBodyGoneRevivesNothingAndStillFillsTheBar) {
+    makeController(2);
+    run(0.1f);
+    ASSERT_EQ(PlayerLink::instance, player);
+    world.destroy(player->gameObject());
+    run(0.1f);
+    EXPECT_EQ(PlayerLink::instance, nullptr) << "the handle goes with the body";
+    ui->Registerdeath();
+    ui->Resumegame();
+    EXPECT_FALSE(ui->Isresumepageopened);
+    EXPECT_EQ(ui->Healthvalue->fillAmount(), 0.5f);
 }
 
 TEST_F(MissionFlow, ResumeVideoGivesNothingOfflineClosedEarlyOrAfterTheOfferEnded) {

@@ -12,7 +12,7 @@ namespace rltest {
 int FakeSpawner::created = 0;
 
 void registerStandIns() {
-    rl::registerClass<playercontroller>();
+    rl::registerClass<FakePlayer>();
     rl::registerClass<FakeSpawner>();
     rl::registerClass<FakeAgent>();
     rl::registerClass<Levelshandler>();

@@ -4,24 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "mission/PlayerLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Registry.h"
 
 namespace rltest {
 
-/// Answers to the player body's by-name operations, under the body's class name.
-class playercontroller : public rl::Component {
-    RL_CLASS(playercontroller, rl::Component)
+/// A player body that records its revives.
+class FakePlayer : public rl::Component, public PlayerLink {
+    RL_CLASS(FakePlayer, rl::Component)
 public:
-    static void bind(rl::ClassBuilder<playercontroller>& b) { b.method<&playercontroller::Revivenow>("Revivenow"); }
     float hitpoints = 100;
     bool IsDead = false;
     int revives = 0;
-    void Revivenow(float hp) {
+    void awake() override { PlayerLink::instance = this; }
+    void Revivenow(float hp) override {
         IsDead = false;
         hitpoints = hp;
         ++revives;
     }
+    void Placeplayer(rl::Vec3 position) override { transform().setPosition(position); }
+    float Hitpoints() const override { return hitpoints; }
 };
 
 /// Counts itself into the kill target when it starts, like a soldier spawner.

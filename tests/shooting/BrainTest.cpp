@@ -9,6 +9,7 @@
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Graphic.h"
 #include "player/playercontroller.h"
 
 using namespace rltest;
@@ -67,6 +68,8 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
         SCOPED_TRACE(c.what);
         Range r;
         if (c.camera) r.body->Finalset = r.world.createObject("Finalset");
+        UIcontrol* hud = r.world.createObject("UIcontrol")->addComponent<UIcontrol>();
+        hud->Targettext = r.world.createObject("Targettext")->addComponent<rl::Text>();
         UIcontrol::Noofenemieskilled = c.killedBefore;
         UIcontrol::Leveltarget = c.target;
         UIcontrol::Enablezoom = true;
@@ -76,6 +79,8 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
         else
             d.head->Applydamage(50);
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.killedBefore + 1);
+        const std::string shown = std::to_string(c.killedBefore + 1) + " / " + std::to_string(c.target);
+        EXPECT_EQ(hud->Targettext->text(), shown) << "the counter shows the kill when it counts";
         EXPECT_EQ(r.body->Finalbulletnow, c.finalBullet);
         EXPECT_EQ(UIcontrol::Enablezoom, !(c.shot && c.killedBefore + 1 == c.target));
         EXPECT_EQ(d.health->deathsCompleted(), c.finalBullet ? 0 : 1);
@@ -87,6 +92,7 @@ TEST(Brain, DeathsCountAndOnlyTheLastKillByAShotWaitsForTheFinalBullet) {
         EXPECT_FALSE(d.health->enabled());
         d.head->Hitdamage(50, 50, {0, 0, 1});
         EXPECT_EQ(UIcontrol::Noofenemieskilled, c.killedBefore + 1) << "a dead soldier counts once";
+        EXPECT_EQ(hud->Targettext->text(), shown);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Ids.h"
 #include "Sections.h"
 #include "UiParts.h"
+#include "mission/Checkslidervalue.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void buildHud(sg::Scene& s) {
         .set("minValue", 0)
         .set("maxValue", 10)
         .set("wholeNumbers", false)
-        .set("value", 5);
+        .set("value", Checkslidervalue::kDefaultSensitivity);
     json changed = call("CheckSlidervalue");
     changed.push_back({{"target", sg::ref("hud/sensitivity", "Checkslidervalue")}, {"method", "CheckSlidervaluefunc"}});
     slider.set("onValueChanged", changed);
