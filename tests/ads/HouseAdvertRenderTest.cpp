@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Modules.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -20,19 +21,16 @@ constexpr int kW = 320, kH = 180;  // canvas units are a quarter pixel at this s
 struct HouseAdvert : ::testing::Test {
     void SetUp() override {
         setLogQuiet(true);
-        render::registerClasses();
-        ui::registerClasses();
-        ads::registerClasses();
+        modules::registerClasses();
         EngineConfig cfg;
         cfg.headless = false;
         cfg.vsync = false;
         cfg.width = kW;
         cfg.height = kH;
-        input::install(world, cfg);
-        sys = ads::install(world, cfg);
-        RenderSystem* rs = render::install(world, cfg);  // first: the UI hands its drawing to it
+        modules::install(world, cfg);
+        sys = world.system<ads::AdsSystem>();
+        RenderSystem* rs = world.system<RenderSystem>();
         ASSERT_FALSE(rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
-        ui::install(world, cfg);
         auto* cam = world.createObject("cam")->addComponent<Camera>();
         cam->clearFlags = ClearFlags::SolidColor;
         cam->backgroundColor = {0, 0, 0, 1};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Modules.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -30,7 +31,8 @@ struct Bridge : ::testing::Test {
         registerClass<BridgeReceiver>();
         HostBridge::reset();
         device::clearQuitRequest();
-        device::install(world, EngineConfig{});
+        modules::registerClasses();
+        modules::install(world, EngineConfig{});
         receiver = world.createObject("WebViewController")->addComponent<BridgeReceiver>();
         device::setOpenURLHook([this](const std::vector<std::string>& argv) {
             opened.push_back(argv.at(1));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Modules.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
@@ -22,9 +23,9 @@ struct Drawn : ::testing::Test {
         cfg.height = 360;
         setEngineConfig(cfg);
         world = std::make_unique<World>();
-        render::install(*world, cfg);
+        modules::registerClasses();
+        modules::install(*world, cfg);
         if (!render::system() || render::system()->headless()) GTEST_SKIP() << "no GL context on this machine";
-        device::install(*world, cfg);
     }
     void TearDown() override {
         device::stopMovie();

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <thread>
 
+#include "game/GameClasses.h"
 #include "mission/Loadinganim.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
@@ -14,7 +16,6 @@ namespace {
 struct LoadingScreen : ::testing::Test {
     void SetUp() override {
         rl::setLogQuiet(true);
-        rl::registerClass<Loadinganim>();
         dir = std::filesystem::temp_directory_path() / ("ridgeline_loading_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         write("Here", R"({"objects": [{"id": "a", "name": "Old"}]})");
@@ -22,7 +23,8 @@ struct LoadingScreen : ::testing::Test {
         for (int i = 0; i < 12; ++i)
             objects += std::string(i ? "," : "") + R"({"id": "o)" + std::to_string(i) + R"(", "name": "New"})";
         write("There", R"({"objects": [)" + objects + "]}");
-        scenes = world.addSystem(std::make_unique<rl::SceneManager>(world));
+        rl::game::setUpWorld(world, rl::EngineConfig{});
+        scenes = world.system<rl::SceneManager>();
         scenes->setBuildList({{"Here", (dir / "Here.json").string()}, {"There", (dir / "There.json").string()}});
         ASSERT_TRUE(scenes->loadSceneNow("Here"));
         scenes->setAsyncSlice(1, 0);  // one object per frame, so the bar has steps to show

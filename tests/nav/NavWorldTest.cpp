@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Modules.h"
 #include "platform/nav/Nav.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -17,10 +18,10 @@ GameObject* box(World& w, const char* name, Vec3 center, Vec3 size, int layer = 
 }  // namespace
 
 TEST(NavWorld, BakesFromStaticCollidersOnTheGivenLayers) {
-    physics::registerClasses();
+    modules::registerClasses();
     World world;
-    physics::install(world, EngineConfig{});
-    NavSystem* nav = nav::install(world, EngineConfig{});
+    modules::install(world, EngineConfig{});
+    NavSystem* nav = world.system<NavSystem>();
     box(world, "ground", {0, -0.5f, 0}, {40, 1, 40});
     box(world, "wall", {0, 1.5f, 0}, {2, 3, 20}, 5);
 

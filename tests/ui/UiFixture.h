@@ -2,6 +2,8 @@
 // A headless world with input and the event system, and builders for UI objects.
 #include <gtest/gtest.h>
 
+#include "platform/Modules.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
@@ -10,10 +12,10 @@ namespace uitest {
 struct UiWorld : ::testing::Test {
     rl::World world;
     void SetUp() override {
-        rl::ui::registerClasses();
+        rl::modules::registerClasses();
         rl::EngineConfig cfg;
         cfg.headless = true;
-        rl::ui::install(world, cfg);
+        rl::modules::install(world, cfg);
         rl::ui::setScreenSizeOverride({800, 600});
     }
     void TearDown() override { rl::ui::setScreenSizeOverride({0, 0}); }
