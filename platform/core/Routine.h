@@ -1,11 +1,11 @@
 #pragma once
 // Resumable routines: C++20 coroutines owned by a component.
 //
-//   rl::Routine Loadinganim::loadNow() {
-//       co_await rl::WaitSeconds{0.5f};          // seconds of game time; stands still while paused
-//       co_await rl::NextFrame{};                 // resumes at the next frame's routine point
-//       co_await rl::WaitUntil{[&] { return req.done(); }};
-//       co_await startRoutine(other());           // waits until another routine ends
+//   rl::Routine Door::openSlowly() {
+//       co_await rl::WaitSeconds{0.5f};  // seconds of game time; stands still while paused
+//       co_await rl::NextFrame{};        // resumes at the next frame's routine point
+//       co_await rl::WaitUntil{[this] { return unlocked; }};
+//       co_await startRoutine(swing());  // waits until another routine ends
 //   }
 //
 // The world resumes due routines once a frame, after the frame steps. A routine

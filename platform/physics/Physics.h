@@ -2,9 +2,9 @@
 // The physics module: a Bullet world behind the engine's own types.
 //
 //   rl::physics::registerClasses();
-//   rl::physics::install(world, config);          // adds the PhysicsWorld system
+//   rl::physics::install(world, config);  // adds the PhysicsWorld system
 //   rl::RaycastHit hit;
-//   if (rl::Physics::raycast(origin, dir, hit, 1000, rl::layerBit(10))) ...
+//   const bool struck = rl::Physics::raycast(origin, dir, hit, 1000, rl::layerBit(10));
 //
 // The world steps once per engine physics step (fixed step, gravity −9.81 on Y),
 // after every fixedUpdate of that step. Then dynamic bodies write their poses to

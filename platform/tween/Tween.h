@@ -2,7 +2,8 @@
 // Tweens: move and scale objects over time with easing curves.
 //
 //   rl::tween::scaleFrom(button, {0, 0, 1}, 0.5f, 0.2f, rl::tween::Ease::OutBack);
-//   rl::tween::moveFrom(panel, {0, 1000, 0}, 0.4f, 0, rl::tween::Ease::Spring).onComplete([] { ... });
+//   auto slide = rl::tween::moveFrom(panel, {0, 1000, 0}, 0.4f, 0, rl::tween::Ease::Spring);
+//   slide.onComplete([button] { button->setActive(true); });
 //
 // A TweenSystem (install it once per world) advances every tween after the
 // frame steps, by the frame time (scaled, unless a tween ignores the time scale).

@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/core/Asset.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+#include "platform/net/Net.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
 
 namespace {
 
@@ -42,6 +50,63 @@ std::shared_ptr<rl::AnimatorController> animatorExample(std::shared_ptr<rl::Anim
     // end of example
     return c;
 }
+
+std::shared_ptr<rl::AnimationClip> clipExample() {
+    // example: platform/anim/AnimationClip.h
+    auto walk = std::make_shared<rl::AnimationClip>("walk");
+    walk->setLoop(true);
+    walk->addRotationKey("LeftUpperLeg", 0.0f, rl::fromEuler(-30, 0, 0));
+    walk->addRotationKey("LeftUpperLeg", 0.5f, rl::fromEuler(30, 0, 0));
+    walk->addEvent(0.25f, "Footstep");
+    rl::assets::put("anim/walk", walk);
+    // end of example
+    return walk;
+}
+
+bool physicsExample(rl::World& world, const rl::EngineConfig& config, rl::Vec3 origin, rl::Vec3 dir) {
+    // example: platform/physics/Physics.h
+    rl::physics::registerClasses();
+    rl::physics::install(world, config);  // adds the PhysicsWorld system
+    rl::RaycastHit hit;
+    const bool struck = rl::Physics::raycast(origin, dir, hit, 1000, rl::layerBit(10));
+    // end of example
+    return struck;
+}
+
+void tweenExample(rl::GameObject* button, rl::GameObject* panel) {
+    // example: platform/tween/Tween.h
+    rl::tween::scaleFrom(button, {0, 0, 1}, 0.5f, 0.2f, rl::tween::Ease::OutBack);
+    auto slide = rl::tween::moveFrom(panel, {0, 1000, 0}, 0.4f, 0, rl::tween::Ease::Spring);
+    slide.onComplete([button] { button->setActive(true); });
+    // end of example
+}
+
+class Door : public rl::Component {
+    RL_CLASS(Door, rl::Component)
+public:
+    bool unlocked = false;
+    int swings = 0;
+    rl::net::Request req;
+    rl::Routine openSlowly();
+    rl::Routine swing() {
+        ++swings;
+        co_return;
+    }
+    rl::Routine fetch() {
+        // example: platform/net/Net.h
+        co_await rl::net::waitFor(req);
+        // end of example
+    }
+};
+
+// example: platform/core/Routine.h
+rl::Routine Door::openSlowly() {
+    co_await rl::WaitSeconds{0.5f};  // seconds of game time; stands still while paused
+    co_await rl::NextFrame{};        // resumes at the next frame's routine point
+    co_await rl::WaitUntil{[this] { return unlocked; }};
+    co_await startRoutine(swing());  // waits until another routine ends
+}
+// end of example
 
 std::vector<std::string> readLines(const std::string& path) {
     std::ifstream in(std::string(RL_SOURCE_DIR) + "/" + path);
@@ -85,7 +150,9 @@ std::vector<std::string> compiledExample(const std::string& header) {
 }
 
 TEST(HeaderExamples, CompileAndReadAsInTheirHeaders) {
-    for (const char* header : {"platform/core/Registry.h", "platform/anim/AnimatorController.h"}) {
+    for (const char* header :
+         {"platform/core/Registry.h", "platform/anim/AnimatorController.h", "platform/anim/AnimationClip.h",
+          "platform/physics/Physics.h", "platform/tween/Tween.h", "platform/net/Net.h", "platform/core/Routine.h"}) {
         const std::vector<std::string> shown = headerExample(header);
         ASSERT_FALSE(shown.empty()) << header << " shows no example";
         EXPECT_EQ(shown, compiledExample(header)) << header << ": the example here and in the header differ";
@@ -99,6 +166,30 @@ TEST(HeaderExamples, TheyWork) {
     EXPECT_EQ(f.speed, 2);
     auto c = animatorExample(nullptr, nullptr);
     ASSERT_EQ(c->layers().size(), 1u);
+    const auto walk = clipExample();
+    EXPECT_EQ(walk, rl::assets::load<rl::AnimationClip>("anim/walk"));
+
+    rl::World world;
+    rl::EngineConfig config;
+    EXPECT_FALSE(physicsExample(world, config, {0, 0, 0}, {0, 0, 1})) << "an empty world";
+    EXPECT_NE(world.system<rl::PhysicsWorld>(), nullptr);
+
+    rl::tween::install(world, config);
+    rl::GameObject* button = world.createObject("Button");
+    button->setActive(false);
+    tweenExample(button, world.createObject("Panel"));
+    for (int i = 0; i < 40; ++i) world.tick(0.02f);
+    EXPECT_TRUE(button->activeSelf()) << "the panel's move ended";
+
+    rl::registerClass<Door>();
+    Door* door = world.createObject("Door")->addComponent<Door>();
+    door->startRoutine(door->openSlowly());
+    for (int i = 0; i < 40; ++i) world.tick(0.02f);
+    EXPECT_EQ(door->swings, 0) << "still locked";
+    door->unlocked = true;
+    world.tick(0.02f);
+    EXPECT_EQ(door->swings, 1);
+    door->startRoutine(door->fetch());  // no request: waitFor resumes at once
 }
 
 }  // namespace
