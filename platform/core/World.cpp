@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Log.h"
 
@@ -22,6 +23,9 @@ World::World() {
 }
 
 World::~World() {
+    // The systems' teardown reaches its modules through the current world.
+    World* const outer = g_current;
+    g_current = this;
     // Tear down without running game steps that could reach a half-destroyed world.
     for (auto& r : m_routines)
         if (r.h) r.h.destroy();
@@ -36,8 +40,26 @@ World::~World() {
     }
     for (GameObject* o : m_objects) delete o;
     m_objects.clear();
+    // In the order they were added; each leaves its slot as it goes, so a later
+    // system's teardown never reaches one that is gone.
+    for (auto& s : m_systems) {
+        System* gone = s.get();
+        s.reset();
+        for (System*& slot : m_systemSlots)
+            if (slot == gone) slot = nullptr;
+    }
     m_systems.clear();
-    if (g_current == this) g_current = m_previous;
+    g_current = outer == this ? m_previous : outer;
+}
+
+void World::setSystemSlot(std::size_t slot, System* s) {
+    if (slot >= m_systemSlots.size()) m_systemSlots.resize(slot + 1, nullptr);
+    m_systemSlots[slot] = s;
+}
+
+std::size_t detail::newSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 World* World::current() { return g_current; }

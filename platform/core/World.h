@@ -45,6 +45,18 @@ public:
     virtual void onObjectDestroyed(GameObject*) {}
 };
 
+namespace detail {
+/// Hands out the next system slot number (0, 1, 2...).
+std::size_t newSystemSlot();
+/// A small number per system type, given on first use: a world finds its systems by
+/// indexing, not by hashing the type (modules ask for theirs on every call).
+template <class S>
+std::size_t systemSlot() {
+    static const std::size_t slot = newSystemSlot();
+    return slot;
+}
+}  // namespace detail
+
 struct TimeState {
     double time = 0;           ///< game time, seconds (scaled)
     double unscaledTime = 0;   ///< real seconds since the world started
@@ -123,23 +135,25 @@ public:
     const TimeState& time() const { return m_time; }
     void setTimeScale(float s);
 
+    /// This world's system of type S, or nullptr. Modules reach their system through
+    /// the current world this way, so two worlds (tests, tools) never share one.
     template <class S>
     S* system() const {
-        auto it = m_systemsByType.find(typeid(S));
-        return it == m_systemsByType.end() ? nullptr : static_cast<S*>(it->second);
+        const std::size_t slot = detail::systemSlot<S>();
+        return slot < m_systemSlots.size() ? static_cast<S*>(m_systemSlots[slot]) : nullptr;
     }
     /// Adds a system; the world owns it. Systems run in the order they are added.
     template <class S>
     S* addSystem(std::unique_ptr<S> s) {
         S* raw = s.get();
-        m_systemsByType[typeid(S)] = raw;
+        setSystemSlot(detail::systemSlot<S>(), raw);
         m_systems.push_back(std::move(s));
         return raw;
     }
     /// Registers a system under another type too (a headless twin under its interface).
     template <class Iface>
     void aliasSystem(Iface* s) {
-        m_systemsByType[typeid(Iface)] = s;
+        setSystemSlot(detail::systemSlot<Iface>(), s);
     }
 
     // ---- timed calls ----
@@ -229,6 +243,7 @@ private:
                           std::vector<std::pair<const GameObject*, GameObject*>>& objs,
                           std::vector<std::pair<const Component*, Component*>>& comps);
     void applyActive(GameObject* o);
+    void setSystemSlot(std::size_t slot, System* s);
 
     std::vector<GameObject*> m_objects;  // every live object, creation order (nullptr holes compacted)
     StepList m_physicsSteps{0, kHookFixedUpdate, &Component::fixedUpdate, {}, false};
@@ -236,7 +251,7 @@ private:
     StepList m_lateSteps{2, kHookLateUpdate, &Component::lateUpdate, {}, false};
     std::vector<Component*> m_pendingStart;
     std::vector<std::unique_ptr<System>> m_systems;
-    std::unordered_map<std::type_index, System*> m_systemsByType;
+    std::vector<System*> m_systemSlots;  // by detail::systemSlot<T>(); null where none
     std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> m_timers;
     struct InvokeEntry {
         int count = 0;

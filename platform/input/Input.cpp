@@ -13,7 +13,11 @@
 namespace rl {
 
 namespace {
-InputSystem* g_input = nullptr;
+// The current world's input system (each world has its own).
+InputSystem* current() {
+    World* w = World::current();
+    return w ? w->system<InputSystem>() : nullptr;
+}
 
 struct KeyNameEntry {
     Key key;
@@ -127,11 +131,9 @@ InputSystem::Hooks& InputSystem::hooks() {
     return h;
 }
 
-InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) { g_input = this; }
+InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) {}
 
-InputSystem::~InputSystem() {
-    if (g_input == this) g_input = nullptr;
-}
+InputSystem::~InputSystem() = default;
 
 // Finger ids index the mouse-button arrays (0 and 1) and touch lists; positions feed UI
 // hit tests and look deltas. Anything else is refused where it enters.
@@ -448,47 +450,47 @@ bool InputSystem::buttonUp(std::string_view name) const {
 
 // ---- statics ----
 bool Input::multiTouchEnabled = true;
-InputSystem* Input::system() { return g_input; }
-int Input::touchCount() { return g_input ? int(g_input->touches().size()) : 0; }
+InputSystem* Input::system() { return current(); }
+int Input::touchCount() { return current() ? int(current()->touches().size()) : 0; }
 Touch Input::touch(int i) {
-    if (!g_input || i < 0 || i >= int(g_input->touches().size())) return Touch{};
-    return g_input->touches()[std::size_t(i)];
+    if (!current() || i < 0 || i >= int(current()->touches().size())) return Touch{};
+    return current()->touches()[std::size_t(i)];
 }
-bool Input::getKey(Key k) { return g_input && g_input->key(k); }
-bool Input::getKeyDown(Key k) { return g_input && g_input->keyDown(k); }
-bool Input::getKeyUp(Key k) { return g_input && g_input->keyUp(k); }
-bool Input::getMouseButton(int b) { return g_input && g_input->mouseButton(b); }
-bool Input::getMouseButtonDown(int b) { return g_input && g_input->mouseButtonDown(b); }
-bool Input::getMouseButtonUp(int b) { return g_input && g_input->mouseButtonUp(b); }
-Vec2 Input::mousePosition() { return g_input ? g_input->mousePosition() : Vec2{}; }
-float Input::getAxis(std::string_view n) { return g_input ? g_input->axis(n) : 0.0f; }
-float Input::getAxisRaw(std::string_view n) { return g_input ? g_input->axisRaw(n) : 0.0f; }
-bool Input::getButton(std::string_view n) { return g_input && g_input->button(n); }
-bool Input::getButtonDown(std::string_view n) { return g_input && g_input->buttonDown(n); }
-bool Input::getButtonUp(std::string_view n) { return g_input && g_input->buttonUp(n); }
+bool Input::getKey(Key k) { return current() && current()->key(k); }
+bool Input::getKeyDown(Key k) { return current() && current()->keyDown(k); }
+bool Input::getKeyUp(Key k) { return current() && current()->keyUp(k); }
+bool Input::getMouseButton(int b) { return current() && current()->mouseButton(b); }
+bool Input::getMouseButtonDown(int b) { return current() && current()->mouseButtonDown(b); }
+bool Input::getMouseButtonUp(int b) { return current() && current()->mouseButtonUp(b); }
+Vec2 Input::mousePosition() { return current() ? current()->mousePosition() : Vec2{}; }
+float Input::getAxis(std::string_view n) { return current() ? current()->axis(n) : 0.0f; }
+float Input::getAxisRaw(std::string_view n) { return current() ? current()->axisRaw(n) : 0.0f; }
+bool Input::getButton(std::string_view n) { return current() && current()->button(n); }
+bool Input::getButtonDown(std::string_view n) { return current() && current()->buttonDown(n); }
+bool Input::getButtonUp(std::string_view n) { return current() && current()->buttonUp(n); }
 bool Input::backPressed() { return getKeyDown(Key::Escape); }
 Vec3 Input::acceleration() { return {}; }
-bool Input::quitRequested() { return g_input && g_input->quitRequested(); }
+bool Input::quitRequested() { return current() && current()->quitRequested(); }
 
 static bool needInput(const char* what) {
-    if (g_input) return true;
+    if (current()) return true;
     logWarning("Input::", what, ": no input system installed (call rl::input::install); ignored");
     return false;
 }
 void Input::injectTouchDown(int id, Vec2 p) {
-    if (needInput("injectTouchDown")) g_input->injectTouchDown(id, p);
+    if (needInput("injectTouchDown")) current()->injectTouchDown(id, p);
 }
 void Input::injectTouchMove(int id, Vec2 p) {
-    if (needInput("injectTouchMove")) g_input->injectTouchMove(id, p);
+    if (needInput("injectTouchMove")) current()->injectTouchMove(id, p);
 }
 void Input::injectTouchUp(int id, Vec2 p) {
-    if (needInput("injectTouchUp")) g_input->injectTouchUp(id, p);
+    if (needInput("injectTouchUp")) current()->injectTouchUp(id, p);
 }
 void Input::injectKeyDown(Key k) {
-    if (needInput("injectKeyDown")) g_input->injectKeyDown(k);
+    if (needInput("injectKeyDown")) current()->injectKeyDown(k);
 }
 void Input::injectKeyUp(Key k) {
-    if (needInput("injectKeyUp")) g_input->injectKeyUp(k);
+    if (needInput("injectKeyUp")) current()->injectKeyUp(k);
 }
 
 namespace input {

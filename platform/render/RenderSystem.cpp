@@ -21,7 +21,6 @@ namespace rl {
 namespace {
 bool g_glAlive = false;
 unsigned g_glGeneration = 0;
-RenderSystem* g_system = nullptr;
 
 // Keeps the GL driver's libraries loaded until the process ends. Mesa unloads them
 // in its exit handler otherwise, and leak reports from inside them then carry no
@@ -55,7 +54,10 @@ RenderSystem::Impl::LitLoc litLocations(GLuint p) {
 }
 }  // namespace
 
-RenderSystem* currentRenderSystem() { return g_system; }
+RenderSystem* currentRenderSystem() {
+    World* w = World::current();
+    return w ? w->system<RenderSystem>() : nullptr;
+}
 
 bool glAlive() { return g_glAlive; }
 unsigned glGeneration() { return g_glGeneration; }
@@ -596,7 +598,6 @@ void RenderSystem::present() {
 
 RenderSystem::RenderSystem(const EngineConfig& cfg)
     : m_width(cfg.width), m_height(cfg.height), m_impl(std::make_unique<Impl>()) {
-    g_system = this;
     m_headless = true;
     if (cfg.headless) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -737,19 +738,22 @@ RenderSystem::~RenderSystem() {
         // SDL video stays up for the process: quitting it unloads the GL driver, and
         // the next world's window would pay the driver's start-up again.
     }
-    if (g_system == this) g_system = nullptr;
 }
 
 // ---------------------------------------------------------------- render namespace
 
 namespace render {
-RenderSystem* system() { return g_system; }
+RenderSystem* system() { return currentRenderSystem(); }
 
-RenderStats stats() { return g_system ? g_system->stats() : RenderStats{}; }
+RenderStats stats() {
+    RenderSystem* s = currentRenderSystem();
+    return s ? s->stats() : RenderStats{};
+}
 
 bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!g_system || g_system->headless()) return false;
-    auto& I = *g_system->impl();
+    RenderSystem* s = currentRenderSystem();
+    if (!s || s->headless()) return false;
+    auto& I = *s->impl();
     if (!I.haveFrame) return false;
     width = I.frameW;
     height = I.frameH;
@@ -791,17 +795,18 @@ bool screenshot(const std::string& path) {
 }
 
 void toggleFullscreen() {
-    if (!g_system || !g_system->impl()->window) return;
-    SDL_Window* w = g_system->impl()->window;
+    RenderSystem* s = currentRenderSystem();
+    if (!s || !s->impl()->window) return;
+    SDL_Window* w = s->impl()->window;
     bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     int dw, dh;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
-    g_system->onWindowResized(dw, dh);
+    s->onWindowResized(dw, dh);
 }
 
 void onWindowResized(int w, int h) {
-    if (g_system) g_system->onWindowResized(w, h);
+    if (RenderSystem* s = currentRenderSystem()) s->onWindowResized(w, h);
 }
 }  // namespace render
 

@@ -15,7 +15,6 @@ namespace rl {
 std::shared_ptr<Asset> loadSpriteAsset(const std::string& resolved, const std::string& name);
 
 namespace {
-UISystem* g_ui = nullptr;
 Ref<EventSystem> g_eventSystem;
 
 /// First object from `o` upward with an enabled component that takes `hook`.
@@ -43,11 +42,10 @@ void deliver(GameObject* o, unsigned hook, void (Component::*fn)(const PointerEv
 }
 }  // namespace
 
-UISystem::UISystem() { g_ui = this; }
+UISystem::UISystem() = default;
 
 UISystem::~UISystem() {
     if (m_pass >= 0 && render::system()) draw2d::removePass(m_pass);
-    if (g_ui == this) g_ui = nullptr;
 }
 
 void UISystem::onObjectDestroyed(GameObject*) {}
@@ -300,7 +298,10 @@ void registerClasses() {
     assets::registerLoader(typeid(Font), &loadFontAsset);
 }
 
-UISystem* system() { return g_ui; }
+UISystem* system() {
+    World* w = World::current();
+    return w ? w->system<UISystem>() : nullptr;
+}
 
 std::vector<GameObject*> raycastAll(Vec2 p) {
     return detail::raycastCanvases(p);  // hit-testing needs no installed system
@@ -313,7 +314,10 @@ void raycastAll(Vec2 p, std::vector<GameObject*>& out) {
     detail::raycastCanvases(p, out, hits, canvases);
 }
 
-bool isPointerOverUI(int id) { return g_ui && g_ui->isPointerOverUI(id); }
+bool isPointerOverUI(int id) {
+    UISystem* s = system();
+    return s && s->isPointerOverUI(id);
+}
 
 Vec2 centerOf(const GameObject* o) { return screenRectOf(o).center(); }
 

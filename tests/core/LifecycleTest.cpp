@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "TestComponents.h"
 
 using namespace rl;
@@ -156,4 +158,45 @@ TEST_F(Lifecycle, KeptObjectsSurviveSceneUnload) {
     world.unloadScene(5);
     EXPECT_TRUE(k);
     EXPECT_FALSE(g);
+}
+
+namespace {
+struct Earlier : System {};
+struct Iface : System {};
+struct Impl : Iface {};
+/// Looks round as it is torn down.
+struct Later : System {
+    World* home = nullptr;
+    bool* sawEarlier = nullptr;
+    bool* homeWasCurrent = nullptr;
+    ~Later() override {
+        *sawEarlier = home->system<Earlier>() != nullptr;
+        *homeWasCurrent = World::current() == home;
+    }
+};
+}  // namespace
+
+TEST(Systems, EachWorldHasItsOwnAndTearsThemDownInTheOrderAdded) {
+    bool sawEarlier = true, homeWasCurrent = false;
+    auto first = std::make_unique<World>();
+    Earlier* mine = first->addSystem(std::make_unique<Earlier>());
+    auto* later = first->addSystem(std::make_unique<Later>());
+    later->home = first.get();
+    later->sawEarlier = &sawEarlier;
+    later->homeWasCurrent = &homeWasCurrent;
+    Impl* impl = first->addSystem(std::make_unique<Impl>());
+    first->aliasSystem<Iface>(impl);
+
+    World second;  // the newest world is the current one
+    EXPECT_EQ(first->system<Earlier>(), mine);
+    EXPECT_EQ(first->system<Iface>(), impl) << "a system found under its interface";
+    EXPECT_EQ(second.system<Earlier>(), nullptr) << "worlds share no system";
+    Earlier* theirs = second.addSystem(std::make_unique<Earlier>());
+    EXPECT_NE(theirs, mine);
+
+    first.reset();
+    EXPECT_FALSE(sawEarlier) << "a system added earlier is gone before a later one's teardown";
+    EXPECT_TRUE(homeWasCurrent) << "teardown runs in its own world, not the newest";
+    EXPECT_EQ(World::current(), &second);
+    EXPECT_EQ(second.system<Earlier>(), theirs);
 }

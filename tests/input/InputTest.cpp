@@ -182,3 +182,19 @@ TEST_F(InputTest, FingerIdsAndPositionsOutsideTheirRangeAreRefusedWhereTheyEnter
     frame();
     EXPECT_EQ(Input::touchCount(), 1);
 }
+
+TEST(InputWorlds, ASecondWorldNeitherSharesNorTakesAwayTheFirstWorldsInput) {
+    EngineConfig cfg;
+    World first;
+    InputSystem* mine = input::install(first, cfg);
+    {
+        World second;
+        InputSystem* theirs = input::install(second, cfg);
+        EXPECT_NE(theirs, mine);
+        EXPECT_EQ(Input::system(), theirs) << "the newest world is current";
+    }
+    EXPECT_EQ(Input::system(), mine);
+    Input::injectKeyDown(Key::F);
+    first.tick(0.1f);
+    EXPECT_TRUE(Input::getKey(Key::F)) << "the first world still reads its keys";
+}
