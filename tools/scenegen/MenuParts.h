@@ -96,7 +96,7 @@ inline sg::Node& picture(sg::Node& parent, const std::string& name, const ui::Bo
 inline void title(sg::Node& page, const std::string& s) {
     sg::Node& band = page.child("Titleband");
     ui::rect(band, {0, 1, 1, 1, 0.5f, 1, 0, -18, -420, 84});
-    ui::image(band, "ui/panel.png", sg::color(1, 1, 1, 0.92f)).set("imageType", 1);
+    ui::image(band, "ui/panel.png", sg::color(1, 1, 1, 0.92f)).set("imageType", "Sliced");
     label(band, "Title", band.id() + "/title", ui::stretch(), s, 44, 4, sg::color("#ffd27a"));
 }
 

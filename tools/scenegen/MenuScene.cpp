@@ -246,7 +246,7 @@ void dayNight(sg::Node& canvas) {
         .comp("Image")
         .set("raycastTarget", true);
     sg::Node& panel = picture(p, "Panel", ui::centred(0, -10, 820, 500), "ui/panel.png");
-    panel.comp("Image").set("imageType", 1);
+    panel.comp("Image").set("imageType", "Sliced");
     label(panel, "Title", kDaynight + "/title", {0, 1, 1, 1, 0.5f, 1, 0, -24, 0, 56}, "DAY OR NIGHT", 42, 4,
           sg::color("#ffd27a"));
     const std::string cls = "Daynightmodeselection";
@@ -281,7 +281,7 @@ void settings(sg::Node& canvas) {
     sg::Node& p = page(canvas, "Settingspage", kSettings, "Settingspage");
     picture(p, "Dim", ui::stretch(), "ui/white.png", sg::color(0, 0, 0, 0.5f)).comp("Image").set("raycastTarget", true);
     sg::Node& panel = picture(p, "Panel", ui::centred(0, -10, 600, 480), "ui/panel.png");
-    panel.comp("Image").set("imageType", 1);
+    panel.comp("Image").set("imageType", "Sliced");
     label(panel, "Title", kSettings + "/title", {0, 1, 1, 1, 0.5f, 1, 0, -24, 0, 56}, "SETTINGS", 42, 4,
           sg::color("#ffd27a"));
     const std::string cls = "Settingspage";
@@ -332,7 +332,7 @@ bool writeMenuScene(const std::string& outdir, const tables::Tables& t) {
     if (!writeAnimations(std::filesystem::path(outdir) / "anim")) return false;
     sg::Scene s;
     sg::Node& cam = s.root("Main Camera", "menu/camera").tag("MainCamera");
-    cam.add("Camera").set("clearFlags", 1).set("backgroundColor", "#161c26").set("cullingMask", 0);
+    cam.add("Camera").set("clearFlags", "SolidColor").set("backgroundColor", "#161c26").set("cullingMask", 0);
     cam.add("AudioListener");
     s.root("EventSystem", "menu/events").add("EventSystem");
     s.root("Menu", "menu/controller").add("Menubackkey");

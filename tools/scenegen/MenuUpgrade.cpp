@@ -45,7 +45,7 @@ void gunStage(sg::Scene& s, const tables::Tables& t) {
         .set("nearClip", 0.05f)
         .set("farClip", 20)
         .set("depth", -1)
-        .set("clearFlags", 1)
+        .set("clearFlags", "SolidColor")
         .set("backgroundColor", sg::color(0, 0, 0, 0))
         .set("cullingMask", int(bit(layers::kWeapon)));
     s.root("Gunlight", "menu/gunlight").rot(35, -120, 0).add("Light").set("color", "#fff1dc").set("intensity", 1.2f);
@@ -101,14 +101,14 @@ void buildUpgradePage(sg::Scene& s, sg::Node& canvas, const tables::Tables& t) {
     // The cash, top right.
     sg::Node& cash = p.child("Cash");
     ui::rect(cash, {1, 1, 1, 1, 1, 1, -28, -28, 300, 70});
-    ui::image(cash, "ui/panel.png").set("imageType", 1);
+    ui::image(cash, "ui/panel.png").set("imageType", "Sliced");
     picture(cash, "Coin", {0, 0.5f, 0, 0.5f, 0, 0.5f, 14, 0, 46, 46}, "ui/icon_coin.png");
     label(cash, "Availablecahtext", U + "/cash", {0, 0, 1, 1, 1, 0.5f, -20, 0, -80, 0}, "0", 34, 5,
           sg::color("#ffd24a"));
 
     sg::Node& panel = p.child("Figures");
     ui::rect(panel, ui::centred(455, 85, 330, 250));
-    ui::image(panel, "ui/panel.png").set("imageType", 1);
+    ui::image(panel, "ui/panel.png").set("imageType", "Sliced");
     const std::string power = figureRow(panel, "Power", 66, "bolt", "POWER");
     const std::string damage = figureRow(panel, "Damage", 0, "target", "DAMAGE");
     const std::string bullets = figureRow(panel, "Bullets", -66, "bullet", "ROUNDS");
@@ -118,7 +118,7 @@ void buildUpgradePage(sg::Scene& s, sg::Node& canvas, const tables::Tables& t) {
                            on(U, cls, "Purchasegunnow"), 0.25f, 38);
     sg::Node& priceRow = buy.child("Price");
     ui::rect(priceRow, {0.5f, 1, 0.5f, 1, 0.5f, 0, 0, 12, 260, 56});
-    ui::image(priceRow, "ui/panel.png").set("imageType", 1);
+    ui::image(priceRow, "ui/panel.png").set("imageType", "Sliced");
     picture(priceRow, "Coin", {0, 0.5f, 0, 0.5f, 0, 0.5f, 14, 0, 38, 38}, "ui/icon_coin.png");
     label(priceRow, "Pricetext", U + "/price", {0, 0, 1, 1, 1, 0.5f, -18, 0, -70, 0}, "0", 30, 5, sg::color("#ffd24a"));
     button(p, "Playbutton", U + "/play", ui::centred(455, -195, 300, 92), "button_green", "play", "PLAY",

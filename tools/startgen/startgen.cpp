@@ -16,6 +16,9 @@ using sg::json;
 
 constexpr int kUiLayer = 5;
 enum Align { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight };
+// Scene files name their enumerations; the loader reads these names.
+constexpr const char* kAlignNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                       "MiddleLeft", "MiddleCenter", "MiddleRight"};
 
 const json kGold = sg::color("#ffc84a");
 const json kWhite = sg::color("#ffffff");
@@ -50,8 +53,8 @@ sg::Comp& label(sg::Node& n, const std::string& s, int size, int align = MiddleC
     return n.add("Text")
         .set("text", s)
         .set("fontSize", size)
-        .set("fontStyle", bold ? 1 : 0)
-        .set("alignment", align)
+        .set("fontStyle", bold ? "Bold" : "Normal")
+        .set("alignment", kAlignNames[align])
         .set("color", color)
         .set("raycastTarget", false)
         .set("outlineWidth", 1.2f)
@@ -67,7 +70,7 @@ json call(const std::string& id, const std::string& cls, const std::string& meth
 sg::Node& button(sg::Node& parent, const std::string& name, const std::string& text, float x, float y, float w, float h,
                  json onClick, const std::string& sprite = "ui/button.png", int fontSize = 30) {
     sg::Node& b = box(parent, name, x, y, w, h);
-    image(b, sprite, kWhite, true).set("imageType", 1);
+    image(b, sprite, kWhite, true).set("imageType", "Sliced");
     b.add("Button").set("onClick", std::move(onClick));
     sg::Node& t = fill(b, "Label");
     label(t, text, fontSize);
@@ -82,7 +85,7 @@ Popup popup(sg::Node& holder, float w, float h, const std::string& title) {
     sg::Node& root = fill(holder, "Root");
     image(root, "ui/white.png", kDim, true);
     sg::Node& panel = box(root, "Panel", 0, 0, w, h);
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     if (!title.empty()) {
         sg::Node& t = box(panel, "Title", 0, h / 2 - 50, w - 40, 64);
         label(t, title, 40, MiddleCenter, kGold);
@@ -180,7 +183,7 @@ void dailyReward(sg::Node& canvas) {
     const char* tints[2] = {"#ffffff", "#b8e0ff"};
     for (int v = 0; v < 2; ++v) {
         sg::Node& panel = box(root, "Variant" + std::to_string(v + 1), 0, 0, 760, 480);
-        image(panel, "ui/panel.png", sg::color(tints[v])).set("imageType", 1);
+        image(panel, "ui/panel.png", sg::color(tints[v])).set("imageType", "Sliced");
         sg::Node& t = box(panel, "Title", 0, 190, 700, 64);
         label(t, titles[v], 42, MiddleCenter, kGold);
         sg::Node& icon = box(panel, "Icon", 0, 70, 140, 140);
@@ -211,7 +214,7 @@ void gunUnlockOffer(sg::Node& canvas) {
     sg::Node& root = fill(h, "Root");
     image(root, "ui/white.png", kDim, true);
     sg::Node& panel = box(root, "Variant1", 0, 0, 760, 480);
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& t = box(panel, "Title", 0, 190, 700, 64);
     label(t, "FREE GUN!", 44, MiddleCenter, kGold);
     sg::Node& gun = box(panel, "GunPicture", 0, 60, 160, 160);
@@ -256,7 +259,7 @@ void socialButtons(sg::Node& canvas) {
     sg::Node& root = fill(h, "Root");
     image(root, "ui/white.png", kDim, true);
     sg::Node& panel = box(root, "Panel", 0, 0, 640, 400);
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& t = box(panel, "Title", 0, 140, 600, 64);
     label(t, "FOLLOW US", 40, MiddleCenter, kGold);
     const char* names[4] = {"Facebook", "Youtube", "Twitter", "Instagram"};
@@ -280,7 +283,7 @@ void moreGames(sg::Node& canvas) {
     sg::Node& root = fill(h, "Root");
     image(root, "ui/white.png", kDim, true);
     sg::Node& panel = box(root, "Panel", 0, 0, 760, 500);
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& t = box(panel, "Title", 0, 200, 700, 64);
     label(t, "MORE GAMES", 40, MiddleCenter, kGold);
     std::vector<std::string> entries;
@@ -321,7 +324,7 @@ void resultPromotion(sg::Node& canvas) {
         .set("pivot", sg::vec(1, 0.5f))
         .set("anchoredPosition", sg::vec(-24, -40))
         .set("sizeDelta", sg::vec(260, 200));
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& t = box(panel, "Title", 0, 78, 240, 34);
     label(t, "TRY THIS GAME", 22, MiddleCenter, kGold);
     sg::Node& pic = box(panel, "Gameimage", 0, -16, 230, 130);
@@ -335,7 +338,7 @@ void menuAdPage(sg::Node& canvas) {
     sg::Node& root = fill(h, "Root");
     image(root, "ui/white.png", sg::color(0, 0, 0, 0.85f), true);
     sg::Node& panel = box(root, "AdPanel", 0, 0, 1000, 600);
-    image(panel, "ui/panel.png").set("imageType", 1);
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& pic = box(panel, "AdImage", 0, 0, 960, 540);
     pic.add("RawImage").set("color", kWhite).set("raycastTarget", true);
     pic.add("Button").set("onClick", call("menuad", "MenuAdPageHandler", "AdClick"));
@@ -396,7 +399,7 @@ int main(int argc, char** argv) {
     s.root("Main Camera", "camera")
         .tag("MainCamera")
         .add("Camera")
-        .set("clearFlags", 1)
+        .set("clearFlags", "SolidColor")
         .set("backgroundColor", "#000000")
         .set("cullingMask", 0);
     s.root("EventSystem", "events").add("EventSystem");
