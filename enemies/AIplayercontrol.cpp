@@ -3,6 +3,7 @@
 #include <string>
 
 #include "enemies/Hitvocabulary.h"
+#include "enemies/SetChoppersetup.h"
 #include "game/GameClasses.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
@@ -314,6 +315,7 @@ void AIplayercontrol::deathSteps() {
         }
         return;
     }
+    SetChoppersetup::Soldierdown();
     Deadactionnow();
 }
 

@@ -1,6 +1,7 @@
 #include "enemies/Brainhealth.h"
 
 #include "enemies/Braincore.h"
+#include "enemies/SetChoppersetup.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -93,6 +94,9 @@ void Brainhealth::Completedeath() {
     if (m_deaths > 0) return;
     ++m_deaths;
     ownDeath();
-    if (Countskill) callOn(soldierRoot(this), "Disablemapicon");
+    if (Countskill) {
+        SetChoppersetup::Soldierdown();
+        callOn(soldierRoot(this), "Disablemapicon");
+    }
     setEnabled(false);
 }

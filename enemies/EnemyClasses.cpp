@@ -7,9 +7,11 @@
 #include "enemies/CheckAIplayeralert.h"
 #include "enemies/CheckMapobject.h"
 #include "enemies/Checkexplosion.h"
+#include "enemies/Choppergun.h"
 #include "enemies/CreateAIplayer.h"
 #include "enemies/Ikweight.h"
 #include "enemies/Playerhitbody.h"
+#include "enemies/SetChoppersetup.h"
 #include "enemies/SquadMemberSetter.h"
 #include "enemies/brain/Brainaim.h"
 #include "enemies/brain/Brainanimdriver.h"
@@ -44,4 +46,6 @@ void registerEnemyClasses() {
     rl::registerClass<SquadMemberSetter>();
     rl::registerClass<Ikweight>();
     rl::registerClass<Playerhitbody>();
+    rl::registerClass<SetChoppersetup>();
+    rl::registerClass<Choppergun>();
 }

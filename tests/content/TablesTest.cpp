@@ -83,6 +83,8 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
          "missions.json: missions[6], field \"theme\": no theme \"swamp\" in themes.json"},
         {"missions.json", [](json& d) { d["missions"][6]["soldierHealth"] = 0; },
          "missions.json: missions[6], field \"soldierHealth\": 0 is outside 1..100000"},
+        {"missions.json", [](json& d) { d["missions"][9]["helicopterHealth"] = -5; },
+         "missions.json: missions[9], field \"helicopterHealth\": -5 is outside 0..10000"},
         {"missions.json", [](json& d) { d["missions"].erase(34); },
          "missions.json: missions: 34 rows; the game has 35"},
         {"missions.json", [](json& d) { std::swap(d["missions"][1]["mission"], d["missions"][2]["mission"]); },

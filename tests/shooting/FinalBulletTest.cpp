@@ -16,15 +16,6 @@ using namespace rltest;
 
 namespace {
 
-// Counts the mission-complete pages: each one passes the rating check first.
-struct PageCounter : AdvertLink {
-    int completes = 0;
-    void RunActions(PageType, int, int) override {}
-    void ShowRatePopWithCallback(int, std::function<void()>) override { ++completes; }
-    void CheckUpgradeUnlockPopup(int, std::function<void()> next) override { next(); }
-    void ShowMoreGames() override {}
-};
-
 // A final-bullet set at the origin looking down +Z, the player at the origin,
 // and a mission controller whose complete pages are counted.
 struct Flight {

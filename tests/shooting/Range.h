@@ -5,6 +5,7 @@
 #include <string>
 
 #include "enemies/Poolmanager.h"
+#include "mission/AdvertLink.h"
 #include "platform/core/World.h"
 #include "platform/math/Math.h"
 #include "player/raycastfire.h"
@@ -21,6 +22,15 @@ public:
     int headShots = 0, healthChecks = 0;
     void CheckHeadShot() { ++headShots; }
     void CheckHealth() { ++healthChecks; }
+};
+
+/// Counts the mission-complete pages: each one passes the rating check first.
+struct PageCounter : AdvertLink {
+    int completes = 0;
+    void RunActions(PageType, int, int) override {}
+    void ShowRatePopWithCallback(int, std::function<void()>) override { ++completes; }
+    void CheckUpgradeUnlockPopup(int, std::function<void()> next) override { next(); }
+    void ShowMoreGames() override {}
 };
 
 struct Range {

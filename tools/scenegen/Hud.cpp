@@ -166,6 +166,7 @@ void buildHud(sg::Scene& s) {
     sg::Node& atext = alert.child("Text");
     rect(atext, stretch());
     hudText(atext, "WARNING: HELICOPTER INCOMING!", 26, "MiddleCenter", sg::color("#ff5040"));
+    alert.add("Disableit").set("Timedelay", 4.0f);
 
     // Head-shot marker above the crosshair; the bullet ray shows it, it hides itself.
     sg::Node& head = hud.child("Headshot", "hud/headshot").active(false);

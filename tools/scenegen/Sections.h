@@ -24,6 +24,8 @@ void buildFinalBullet(sg::Scene& s);         // FinalBullet.cpp: the final-bulle
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
 void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
 void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller
+void buildChoppers(sg::Scene& s, const tables::Tables& t);  // Chopper.cpp: helicopter spawners by the mission table
+void writeChopperContent(const std::string& outDir);        // Chopper.cpp: the helicopter prefab
 void buildTutorial(sg::Scene& s);  // Tutorial.cpp: mission 1's hints (after the HUD, player and soldiers)
 
 // Pieces the menu scene shares with the mission scene.

@@ -38,10 +38,12 @@ int main(int argc, char** argv) {
         if (!p.write((out / ("Preview" + std::to_string(n) + ".json")).string())) return 1;
     }
     writeSoldierContent(argv[1]);
+    writeChopperContent(argv[1]);
     sg::Scene s;
     buildEnvironment(s);
     buildLevels(s, t);
     buildSoldiers(s, t);
+    buildChoppers(s, t);
     buildMissionController(s, t);
     buildHud(s);
     buildPages(s);

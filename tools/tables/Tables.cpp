@@ -182,6 +182,7 @@ const std::vector<Field<Mission>>& missionFields() {
         whole("chargers", &Mission::chargers, 0, 60),
         whole("squadSize", &Mission::squadSize, 0, 10),
         whole("scriptedSoldiers", &Mission::scriptedSoldiers, 0, 10),
+        whole("helicopterHealth", &Mission::helicopterHealth, 0, 10000),
     };
     return f;
 }

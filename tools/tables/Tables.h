@@ -51,6 +51,7 @@ struct Mission {
     int chargers = 0;                ///< of them, charging soldiers (the rest seek cover)
     int squadSize = 0;               ///< soldiers per squad under a leader; 0 or 1: no squads
     int scriptedSoldiers = 0;        ///< scripted soldiers standing guard, also counted into the kill target
+    int helicopterHealth = 0;        ///< the helicopter called in for the last stand, its health; 0: none
 };
 
 /// How a rifle looks: its colours and the lengths of its barrel and scope.
