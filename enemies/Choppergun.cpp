@@ -135,7 +135,8 @@ void Choppergun::spinRotors(float dt) {
 void Choppergun::update() {
     const float dt = rl::Time::deltaTime();
     spinRotors(dt);
-    if (Isdead) return;
+    // Paused (no time passes): a burst that begins now would fire a ray every frame.
+    if (Isdead || dt <= 0) return;
     // Developer shortcut (the launcher's --dev-keys): S turns it on the player at once.
     if (rl::game::developerKeys() && rl::Input::getKeyDown(rl::Key::S)) {
         _state = Shoot;

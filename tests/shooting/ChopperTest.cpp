@@ -184,6 +184,18 @@ TEST(Chopper, BurstsFireEveryHalfSecondWithTenTracersEachThenPauseToReload) {
     EXPECT_LT(rl::distance(p, Choppergun::kHoverOffset), rl::distance({0, 30, 60}, Choppergun::kHoverOffset) * 0.2f);
 }
 
+TEST(Chopper, APausedGameFiresNoRays) {
+    Gunship g;
+    g.gun->CheckHealth();  // the burst begins at its next frame step
+    g.r.world.setTimeScale(0);
+    for (int i = 0; i < 30; ++i) g.r.tick();
+    EXPECT_EQ(g.gun->Raysfired(), 0);
+    EXPECT_FLOAT_EQ(g.r.body->hitpoints, 100);
+    g.r.world.setTimeScale(1);
+    g.r.tick();
+    EXPECT_EQ(g.gun->Raysfired(), 1);
+}
+
 TEST(Chopper, CoverBetweenTheGunAndThePlayerStopsTheRays) {
     Gunship g;
     rl::GameObject* roof = g.r.world.createObject("Roof");
