@@ -77,6 +77,9 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
          "guns.json: guns[4], field \"type\": expected one of \"sniper\" \"assault\", got \"laser\""},
         {"guns.json", [](json& d) { d["guns"][5]["model"] = "rifle_z"; },
          "guns.json: guns[5], field \"model\": no model \"rifle_z\" under \"models\""},
+        {"guns.json", [](json& d) { d["guns"][6]["minMagnification"] = 8; },
+         "guns.json: guns[6], field \"minMagnification\": above maxMagnification; the slider's foot must be the "
+         "lesser"},
         {"guns.json", [](json& d) { d["models"][1]["metal"] = "grey"; },
          "guns.json: models[1], field \"metal\": expected a colour \"#rrggbb\", got \"grey\""},
         {"missions.json", [](json& d) { d["missions"][6]["theme"] = "swamp"; },

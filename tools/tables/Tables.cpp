@@ -211,6 +211,8 @@ const std::vector<Field<Gun>>& gunFields() {
         number("spreadAim", &Gun::spreadAim, 0, 0.5),
         text("sound", &Gun::sound),
         number("zoomFieldOfView", &Gun::zoomFieldOfView, 1, 60),
+        number("minMagnification", &Gun::minMagnification, 1, 40),
+        number("maxMagnification", &Gun::maxMagnification, 1, 40),
         text("scope", &Gun::scope),
         text("model", &Gun::model),
         text("name", &Gun::name),
@@ -360,6 +362,9 @@ bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors)
         readRows(doc, "guns", gunFields(), out.guns, guns);
         inOrder(out.guns, &Gun::gun, 0, kGunCount, "guns", "gun", guns);
         for (std::size_t i = 0; i < out.guns.size(); ++i) {
+            if (out.guns[i].minMagnification > out.guns[i].maxMagnification)
+                guns("guns[" + std::to_string(i) + "]",
+                     ", field \"minMagnification\": above maxMagnification; the slider's foot must be the lesser");
             const std::string& m = out.guns[i].model;
             if (!m.empty() && !out.gunModel(m))
                 guns("guns[" + std::to_string(i) + "]", ", field \"model\": no model \"" + m + "\" under \"models\"");

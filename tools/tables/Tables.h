@@ -63,21 +63,23 @@ struct GunModel {
 };
 
 struct Gun {
-    int gun = 0;                ///< 0..kGunCount-1, rows in this order
-    std::string type;           ///< "sniper" (scoped, bolt) or "assault" (automatic, iron sights)
-    int damage = 0;             ///< hit points a body shot takes
-    int clip = 0;               ///< rounds per reload
-    int reserve = 0;            ///< rounds carried besides the clip
-    float coolDown = 0;         ///< seconds between shots (an assault rifle's held trigger)
-    float spreadHip = 0;        ///< the gun's spread at the hip, in units of its forward axis
-    float spreadAim = 0;        ///< and while aiming
-    std::string sound;          ///< the shot, a path under content/
-    float zoomFieldOfView = 0;  ///< degrees, looking through the scope
-    std::string scope;          ///< the scope picture, a path under content/
-    std::string model;          ///< a name in guns.json's "models"
-    std::string name;           ///< shown on the upgrade page
-    int price = 0;              ///< cash the upgrade page asks for it (gun 0 is owned from the start)
-    int power = 0;              ///< the power figure the upgrade page shows
+    int gun = 0;                 ///< 0..kGunCount-1, rows in this order
+    std::string type;            ///< "sniper" (scoped, bolt) or "assault" (automatic, iron sights)
+    int damage = 0;              ///< hit points a body shot takes
+    int clip = 0;                ///< rounds per reload
+    int reserve = 0;             ///< rounds carried besides the clip
+    float coolDown = 0;          ///< seconds between shots (an assault rifle's held trigger)
+    float spreadHip = 0;         ///< the gun's spread at the hip, in units of its forward axis
+    float spreadAim = 0;         ///< and while aiming
+    std::string sound;           ///< the shot, a path under content/
+    float zoomFieldOfView = 0;   ///< degrees, looking through the scope
+    float minMagnification = 0;  ///< a sniper scope's least and greatest magnification against a
+    float maxMagnification = 0;  ///< plain 60-degree view; the zoom slider picks within them
+    std::string scope;           ///< the scope picture, a path under content/
+    std::string model;           ///< a name in guns.json's "models"
+    std::string name;            ///< shown on the upgrade page
+    int price = 0;               ///< cash the upgrade page asks for it (gun 0 is owned from the start)
+    int power = 0;               ///< the power figure the upgrade page shows
 };
 
 struct Tables {
