@@ -19,7 +19,10 @@ public:
     /// The resume offer's revive: alive again with `hp` hit points.
     virtual void Revivenow(float hp) = 0;
     /// Puts the body at `position` (world units): the active level's start point.
+    /// A fall in progress ends there.
     virtual void Placeplayer(rl::Vec3 position) = 0;
+    /// Where the body's feet are, world units.
+    virtual rl::Vec3 Playerposition() const = 0;
     /// Hit points now; 0 or less once dead.
     virtual float Hitpoints() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "player/playercontroller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "menus/Upgradepage.h"
@@ -180,9 +181,21 @@ void playercontroller::fixedUpdate() {
                 m_jumpShown = false;
                 if (animator) animator->setBool("jump", false);
             }
-            if (c >= 0.25f && myAudioSource && !myAudioSource->isPlaying() && now > nextstep) {
-                nextstep = now + stepinterval;
-                playFootstep();
+            // Footsteps follow the distance walked: the first as the body sets off,
+            // then one every kStride units, so a slow start (keys ramping up) does
+            // not schedule the next step seconds away.
+            if (c >= kWalkingSpeed) {
+                m_walked += c * dt;
+                const bool due = m_setOff || m_walked >= kStride;
+                if (due && myAudioSource && !myAudioSource->isPlaying() && now > nextstep) {
+                    nextstep = now;
+                    m_walked = m_setOff ? 0 : std::min(m_walked - kStride, kStride);
+                    m_setOff = false;
+                    playFootstep();
+                }
+            } else {
+                m_setOff = true;
+                m_walked = 0;
             }
         } else {
             moveDirection.y -= gravity * dt;
@@ -239,7 +252,12 @@ void playercontroller::Revivenow(float hp) {
     hitpoints = hp;
 }
 
-void playercontroller::Placeplayer(rl::Vec3 position) { transform().setPosition(position); }
+void playercontroller::Placeplayer(rl::Vec3 position) {
+    transform().setPosition(position);
+    moveDirection.y = 0;
+}
+
+rl::Vec3 playercontroller::Playerposition() const { return transform().position(); }
 
 void playercontroller::Enablefinalbulletnow() {
     if (Finalbulletnow) return;

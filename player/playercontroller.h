@@ -29,6 +29,10 @@ public:
 
     /// Ground speed while crouched or shooting, units/s.
     static constexpr float kSlowSpeed = 4;
+    /// Units walked between two footsteps.
+    static constexpr float kStride = 3;
+    /// Ground speed below which the body stands still (no footsteps), units/s.
+    static constexpr float kWalkingSpeed = 0.25f;
     /// Height of the mini-map camera above the ground plane, units.
     static constexpr float kMapCameraHeight = 70;
     /// Pixels per side of the mini-map picture made when the map camera has none.
@@ -102,6 +106,7 @@ public:
     void Enablefinalbulletnow();
     void Revivenow(float hp) override;
     void Placeplayer(rl::Vec3 position) override;
+    rl::Vec3 Playerposition() const override;
     float Hitpoints() const override { return hitpoints; }
 
 private:
@@ -110,4 +115,6 @@ private:
     void wireMiniMap();
     UIcontrol* ui() const;
     bool m_jumpShown = false;  // mirrors the animator's "jump" so landing works without one
+    bool m_setOff = true;      // the next footstep is the first of a walk
+    float m_walked = 0;        // units walked since the last footstep
 };

@@ -10,6 +10,8 @@ std::vector<Coverpoint*> Coverpoint::s_all;
 
 void Coverpoint::bind(rl::ClassBuilder<Coverpoint>&) {}
 
+Coverpoint::~Coverpoint() { s_all.erase(std::remove(s_all.begin(), s_all.end(), this), s_all.end()); }
+
 void Coverpoint::onEnable() {
     if (std::find(s_all.begin(), s_all.end(), this) == s_all.end()) s_all.push_back(this);
 }

@@ -21,6 +21,8 @@ public:
     static void bind(rl::ClassBuilder<Coverpoint>& b);
     /// Every enabled point of the world, in the order they were enabled.
     static const std::vector<Coverpoint*>& all() { return s_all; }
+    /// A world torn down runs no disable steps: the point still leaves the list.
+    ~Coverpoint() override;
     void onEnable() override;
     void onDisable() override;
     rl::Ref<rl::Component> holder;  ///< the soldier's cover finder that holds it

@@ -24,6 +24,7 @@ public:
         ++revives;
     }
     void Placeplayer(rl::Vec3 position) override { transform().setPosition(position); }
+    rl::Vec3 Playerposition() const override { return transform().position(); }
     float Hitpoints() const override { return hitpoints; }
 };
 

@@ -188,6 +188,28 @@ TEST_F(Body, FootstepsOnlyWhileWalking) {
     EXPECT_LE(body->myAudioSource->pitch, 1.08f);
 }
 
+TEST_F(Body, FootstepsFollowTheDistanceWalked) {
+    // Keys ramp the walk up from a crawl: the steps come by distance, one as the
+    // body sets off and one every stride, not one and then seconds of silence.
+    floor();
+    makePlayer();
+    seconds(1);
+    int steps = 0;
+    bool was = false;
+    const rl::Vec3 from = pos();
+    for (int i = 0; i < int(3 / kStep); ++i) {
+        const float t = float(i) * kStep;
+        stick->inputvector = {std::min(1.0f, 0.05f + t), 0, 0};
+        step();
+        const bool now = body->myAudioSource->isPlaying();
+        steps += now && !was;
+        was = now;
+    }
+    const float walked = (pos() - from).length();
+    EXPECT_GT(walked, 15);
+    EXPECT_NEAR(float(steps), 1 + walked / playercontroller::kStride, 1.0f) << walked << " units walked";
+}
+
 TEST_F(Body, DamageFillsTheBarAndDarkensTheBlood) {
     struct Case {
         std::vector<float> hits;

@@ -154,6 +154,13 @@ void rock(sg::Node& parent, const std::string& name, float x, float y, float z, 
     n.add("SphereCollider").set("radius", r);
 }
 
+/// The ground of every level set built so far, by mission number (for the sections
+/// that place things on it later).
+std::vector<rl::game::TerrainShape>& levelShapes() {
+    static std::vector<rl::game::TerrainShape> shapes(std::size_t(kMissionCount) + 1);
+    return shapes;
+}
+
 }  // namespace
 
 /// Builds one level set; returns its start point.
@@ -240,7 +247,9 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
 
     set.child("Start", ids::levelStart(mission))
         .pos(0, shape.height(0, startZ) + 0.1f, startZ)
-        .add("Setplayerposition");
+        .add("Setplayerposition")
+        .set("Lowestground", lowestGround(shape));
+    buildLevelBounds(set, shape);
 
     // A burning patch a little way down from the start: it hurts the player who walks
     // into it (the stand-in for enemy fire until soldiers hold the valley).
@@ -301,7 +310,13 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
         used.push_back({x, z, 3});
         rock(nature, "Rock" + std::to_string(++i), x, shape.height(x, z), z, rng, t);
     }
+    levelShapes()[std::size_t(mission)] = shape;
     return {0.0f, shape.height(0, startZ) + 0.1f, startZ};
+}
+
+float levelGroundHeight(int mission, float x, float z) {
+    if (mission < 1 || mission > kMissionCount) return 0;
+    return levelShapes()[std::size_t(mission)].height(x, z);
 }
 
 void buildEnvironment(sg::Scene& s) {

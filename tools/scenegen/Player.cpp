@@ -84,10 +84,16 @@ void buildJoystick(sg::Scene& s) {
 
 }  // namespace
 
+/// Yaw the look controller starts from, degrees.
+constexpr float kLookStartYaw = 15;
+
 void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
     buildJoystick(s);
 
     // The body's origin is its feet, so the level's start marker (on the ground) places it.
+    // The look controller starts its yaw at 15 degrees (the first view, along which
+    // the practice range is laid out); the scene starts the smoothed view there
+    // too, so nothing pans at start.
     sg::Node& p = s.root("Player", ids::kPlayer).tag("Player").layer(layers::kPlayer).pos(0, 0.1f, 0);
     p.add("CharacterController")
         .set("radius", 0.4f)
@@ -130,6 +136,8 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("_minYAngle", -40)
         .set("_maxYAngle", 35)
         .set("_targetZoomVal", 20)
+        .set("rotationX", kLookStartYaw)
+        .set("FinalRotWithLerp", sg::vec(kLookStartYaw, 0, 0))
         .ref("_Eventsystemref", ids::kEventSystem, "EventSystem");
     cam.add("CameraRenderingScript");
 
@@ -170,8 +178,11 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
     sg::Node& icon = p.child("MapIcon", ids::kMapIcon).layer(layers::kMinimap).rot(90, 0, 0).scale(1, 1, 0.15f);
     icon.add("MeshRenderer").set("mesh", "shape:cone/2.2,5/#38b6ff").set("castShadows", false);
 
+    // A jump of about 0.8 m (5.5 m/s up against 18 m/s^2).
     p.add("playercontroller")
         .ref("mycamera", cam.id())
+        .set("jumpHeight", 5.5f)
+        .set("gravity", 18.0f)
         .set("footSounds", sounds("footstep_", 4))
         .set("Jumpsounds", sg::json::array({"sounds/land.wav"}))
         .set("Hurtsounds", sounds("player_hurt_", 3))

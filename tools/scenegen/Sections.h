@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SceneBuilder.h"
+#include "game/TerrainShape.h"
 
 namespace tables {
 struct Tables;
@@ -37,3 +38,13 @@ void buildLoadingSet(sg::Node& canvas);
 
 // The menu scene (MenuScene.cpp, MenuUpgrade.cpp); `outdir` also receives the page animations.
 bool writeMenuScene(const std::string& outdir, const tables::Tables& t);
+
+// Bounds.cpp: the rim walls and fence of one level set, and its lowest ground.
+void buildLevelBounds(sg::Node& set, const rl::game::TerrainShape& shape);
+float lowestGround(const rl::game::TerrainShape& shape);
+
+/// Ground height of a mission's level set at (x, z), once buildLevels has made it (Levels.cpp).
+float levelGroundHeight(int mission, float x, float z);
+
+/// Metres from a level's start, along the first view, where its practice range stands.
+inline constexpr float kPracticeRangeDistance = 20;

@@ -6,8 +6,10 @@
 //   - a combat-brain dummy whose hit boxes (tag "HitBox", their own layer) include
 //     a "NeckHead" box: damage, blood, a head shot counted once, a fall at 0 health
 //   - a plain, untagged backboard: bullet holes and dust
-// Targets stand on posts that reach well below the start's height, so they never
-// float over the falling ground in front of the ridge.
+// Each piece stands on the ground where it is: the stands on solid foot plates,
+// the backboard on two solid posts. On the ground below the ridge's brow, under
+// the eye, the range hides nothing of the valley beyond (mission 1's guard is
+// shot from the start).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,28 +23,35 @@ namespace {
 /// Degrees right of north the player's view starts at (the look controller's first yaw).
 constexpr float kViewYaw = 15;
 
+/// Thickness of a stand's foot plate: the targets stand on it, 0.1 m above the ground.
+constexpr float kFoot = 0.1f;
+
 sg::Node& mesh(sg::Node& parent, const std::string& name, const std::string& shape) {
     sg::Node& n = parent.child(name);
     n.add("MeshRenderer").set("mesh", shape);
     return n;
 }
 
-sg::Node& post(sg::Node& parent, float height) {
-    return mesh(parent, "Post", "shape:cylinder/0.05," + std::to_string(height) + "/#6b5236").pos(0, -height * 0.5f, 0);
+/// A solid wooden post standing on the ground, `height` tall.
+sg::Node& post(sg::Node& parent, float x, float height) {
+    sg::Node& p = mesh(parent, "Post", "shape:cylinder/0.06," + std::to_string(height) + "/#6b5236");
+    p.pos(x, height * 0.5f, 0);
+    p.add("CapsuleCollider").set("radius", 0.06f).set("height", height);
+    return p;
 }
 
-/// A stand on its post carrying the part that falls when hit.
-sg::Node& stand(sg::Node& range, const std::string& name, float x, float z, const std::string& label) {
-    sg::Node& st = range.child(name).pos(x, 0, z);
-    post(st, 14);
-    mesh(st, "Foot", "shape:box/0.6,0.06,0.4/#5a4630").pos(0, 0.03f, 0);
-    sg::Node& t = st.child("Target");
+/// A stand on its foot plate carrying the part that falls when hit.
+sg::Node& stand(sg::Node& range, const std::string& name, float x, float y, float z, const std::string& label) {
+    sg::Node& st = range.child(name).pos(x, y, z);
+    sg::Node& foot = mesh(st, "Foot", "shape:box/0.7," + std::to_string(kFoot) + ",0.5/#5a4630").pos(0, kFoot / 2, 0);
+    foot.add("BoxCollider").set("size", sg::vec(0.7f, kFoot, 0.5f));
+    sg::Node& t = st.child("Target").pos(0, kFoot, 0);
     t.add("Practicetarget").set("Label", label);
     return t;
 }
 
-void mannequin(sg::Node& range, float x, float z) {
-    sg::Node& t = stand(range, "Practicesoldier", x, z, "scripted soldier");
+void mannequin(sg::Node& range, float x, float y, float z) {
+    sg::Node& t = stand(range, "Practicesoldier", x, y, z, "scripted soldier");
     sg::Node& body = mesh(t, "Body", "shape:box/0.5,0.9,0.25/#7a6a4e").pos(0, 0.95f, 0).layer(hitvocab::kEnemyLayer);
     body.add("BoxCollider").set("size", sg::vec(0.5f, 0.9f, 0.25f));
     sg::Node& head = mesh(t, "Head", "shape:sphere/0.15/#d0b090").pos(0, 1.58f, 0).layer(hitvocab::kEnemyLayer);
@@ -50,16 +59,16 @@ void mannequin(sg::Node& range, float x, float z) {
     head.add("SphereCollider").set("radius", 0.15f);
 }
 
-void drone(sg::Node& range, float x, float z) {
-    sg::Node& t = stand(range, "Practicehelicopter", x, z, "helicopter");
+void drone(sg::Node& range, float x, float y, float z) {
+    sg::Node& t = stand(range, "Practicehelicopter", x, y, z, "helicopter");
     sg::Node& hull = mesh(t, "Hull", "shape:capsule/0.35,1.6/#4a5548").pos(0, 1.3f, 0).rot(90, 0, 0);
     hull.layer(hitvocab::kEnemyLayer).tag(std::string(hitvocab::kHelicopter));
     hull.add("CapsuleCollider").set("radius", 0.35f).set("height", 1.6f);
     mesh(t, "Rotor", "shape:box/2.4,0.03,0.12/#202020").pos(0, 1.72f, 0).layer(hitvocab::kEnemyLayer);
 }
 
-void dummy(sg::Node& range, float x, float z) {
-    sg::Node& t = stand(range, "Practicedummy", x, z, "combat dummy");
+void dummy(sg::Node& range, float x, float y, float z) {
+    sg::Node& t = stand(range, "Practicedummy", x, y, z, "combat dummy");
     t.comp("Practicetarget").set("Dummyhealth", 100);
     t.add("Braincore").set("Passive", true);
     t.add("Brainhealth").set("health", 100).set("Countskill", false).set("Bodyremovaldelay", -1);
@@ -81,11 +90,11 @@ void dummy(sg::Node& range, float x, float z) {
     }
 }
 
-void backboard(sg::Node& range, float x, float z) {
-    sg::Node& t = range.child("Backboard").pos(x, 0, z);
-    post(t, 14).pos(-1.4f, -7, 0);
-    post(t, 14).pos(1.4f, -7, 0);
-    sg::Node& board = mesh(t, "Board", "shape:box/3,1.6,0.12/#8a7a5c").pos(0, 1.1f, 0);
+void backboard(sg::Node& range, float x, float y, float z) {
+    sg::Node& t = range.child("Backboard").pos(x, y, z);
+    post(t, -1.4f, 2.0f);
+    post(t, 1.4f, 2.0f);
+    sg::Node& board = mesh(t, "Board", "shape:box/3,1.6,0.12/#8a7a5c").pos(0, 1.2f, 0);
     board.add("BoxCollider").set("size", sg::vec(3, 1.6f, 0.12f));
 }
 
@@ -98,17 +107,22 @@ void buildTargets(sg::Scene& s) {
         sg::Node* start = s.find(ids::levelStart(m));
         if (!set || !start) continue;
         const sg::json p = start->toJson().value("position", sg::json::array({0, 0, 0}));
-        const float sx = p[0].get<float>(), sy = p[1].get<float>(), sz = p[2].get<float>();
+        const float sx = p[0].get<float>(), sz = p[2].get<float>();
         // A row across the first view, 20 m out: the look controller starts turned
-        // kViewYaw degrees right of north. The dummy stands dead ahead with the
-        // backboard behind it, the others to the sides.
+        // kViewYaw degrees right of north. Each piece stands on the ground where it
+        // is (a little below the eye, as the ridge falls away). The dummy stands
+        // dead ahead with the backboard behind it, the others to the sides.
         const float yaw = kViewYaw * 3.14159265f / 180.0f;
-        sg::Node& range =
-            set->child("Practicerange").pos(sx + 20 * std::sin(yaw), sy, sz + 20 * std::cos(yaw)).rot(0, kViewYaw, 0);
-        mannequin(range, -3.5f, 0);
-        dummy(range, 0, 0);
-        drone(range, 3.5f, 1);
-        backboard(range, 0, 6);
+        const float rx = sx + kPracticeRangeDistance * std::sin(yaw), rz = sz + kPracticeRangeDistance * std::cos(yaw);
+        sg::Node& range = set->child("Practicerange").pos(rx, 0, rz).rot(0, kViewYaw, 0);
+        auto ground = [&](float x, float z) {
+            return levelGroundHeight(m, rx + x * std::cos(yaw) + z * std::sin(yaw),
+                                     rz - x * std::sin(yaw) + z * std::cos(yaw));
+        };
+        mannequin(range, -3.5f, ground(-3.5f, 0), 0);
+        dummy(range, 0, ground(0, 0), 0);
+        drone(range, 3.5f, ground(3.5f, 1), 1);
+        backboard(range, 0, ground(0, 6), 6);
         ++placed;
     }
     if (placed < kMissionCount)
