@@ -12,9 +12,11 @@
 #include "enemies/Choppergun.h"
 #include "enemies/Hitvocabulary.h"
 #include "enemies/SetChoppersetup.h"
+#include "game/GameClasses.h"
 #include "mission/UIcontrol.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Asset.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Render.h"
@@ -194,6 +196,21 @@ TEST(Chopper, APausedGameFiresNoRays) {
     g.r.world.setTimeScale(1);
     g.r.tick();
     EXPECT_EQ(g.gun->Raysfired(), 1);
+}
+
+TEST(Chopper, STurnsItOnThePlayerOnlyWithDeveloperKeys) {
+    for (bool dev : {false, true}) {
+        SCOPED_TRACE(dev);
+        Gunship g;
+        rl::game::setDeveloperKeys(dev);
+        rl::Input::injectKeyDown(rl::Key::S);
+        g.r.tick();
+        rl::Input::injectKeyUp(rl::Key::S);
+        g.r.run(0.1f);
+        EXPECT_EQ(g.gun->Isshooting, dev);
+        EXPECT_EQ(g.gun->Raysfired(), dev ? 1 : 0);
+    }
+    rl::game::setDeveloperKeys(false);
 }
 
 TEST(Chopper, CoverBetweenTheGunAndThePlayerStopsTheRays) {
