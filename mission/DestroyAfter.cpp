@@ -1,8 +1,12 @@
 #include "mission/DestroyAfter.h"
 
+namespace {
+const rl::NameId kSetfalse = rl::intern("Setfalse");
+}  // namespace
+
 void DestroyAfter::onEnable() {
-    cancelInvoke("Setfalse");  // only the newest switch-on counts, as for Disableit
-    invoke("Setfalse", destroyAfter);
+    cancelInvoke(kSetfalse);  // only the newest switch-on counts, as for Disableit
+    invoke(kSetfalse, destroyAfter);
 }
 
 void DestroyAfter::Setfalse() { gameObject()->setActive(false); }

@@ -4,6 +4,10 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+namespace {
+const rl::NameId kSettargetId = rl::intern("Settarget");
+}  // namespace
+
 bool UIcontrol::Enableshoot = false;
 bool UIcontrol::Enablezoom = false;
 bool UIcontrol::CheckCrouch = false;
@@ -28,7 +32,7 @@ void UIcontrol::start() {
     // By the time "Settarget" runs every spawner of the active level set has
     // counted itself into the target.
     setScopePicture();
-    invoke("Settarget", 1.0f);
+    invoke(kSettargetId, 1.0f);
     setAmbience(true);
     if (Chopperalertmessageobj) Chopperalertmessageobj->setActive(false);
     announce(PageType::InGame);

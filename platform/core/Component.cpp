@@ -23,6 +23,12 @@ void Component::invokeRepeating(std::string_view method, float delay, float rate
 void Component::cancelInvoke(std::string_view method) {
     if (World* w = world()) w->cancelInvoke(this, intern(method));
 }
+void Component::invoke(NameId method, float delay) {
+    if (World* w = world()) w->invoke(this, method, delay);
+}
+void Component::cancelInvoke(NameId method) {
+    if (World* w = world()) w->cancelInvoke(this, method);
+}
 void Component::cancelInvoke() {
     if (World* w = world()) w->cancelInvokes(this);
 }

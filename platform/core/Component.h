@@ -87,6 +87,9 @@ public:
     void cancelInvoke();
     bool isInvoking(std::string_view method) const;
     bool isInvoking() const;
+    /// The same by a name interned once (at namespace scope), for calls made often.
+    void invoke(NameId method, float delay);
+    void cancelInvoke(NameId method);
 
     /// A typed timed call: runs `Fn` (a member function of this component's class
     /// taking nothing, or one int, float or bool given as `arg`) after `delay`
