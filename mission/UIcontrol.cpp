@@ -100,6 +100,7 @@ void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {
     b.field("LevelHealthvalues", &UIcontrol::LevelHealthvalues);
     b.field("LevelRewardvalues", &UIcontrol::LevelRewardvalues);
     b.field("Ambiencesource", &UIcontrol::Ambiencesource);
+    b.field("Levelambiences", &UIcontrol::Levelambiences);
     b.field("Chopperalertmessageobj", &UIcontrol::Chopperalertmessageobj);
     b.field("Crosshair", &UIcontrol::Crosshair);
     b.field("Sniperscope", &UIcontrol::Sniperscope);

@@ -72,6 +72,9 @@ public:
     bool Isresumepageopened = false;
     float timervalue = kResumeSeconds;  ///< seconds left on the resume countdown (physics-step time)
     rl::AudioSource* Ambiencesource = nullptr;
+    /// The ambience of each mission's map, by mission number - 1; a mission past the
+    /// list keeps the source's own clip.
+    std::vector<std::shared_ptr<rl::AudioClip>> Levelambiences;
     rl::GameObject* Chopperalertmessageobj = nullptr;
 
     // ---- heads-up display (scene references) ----

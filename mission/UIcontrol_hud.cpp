@@ -33,6 +33,9 @@ void UIcontrol::setTitle(const std::shared_ptr<rl::Sprite>& sprite) {
 
 void UIcontrol::setAmbience(bool playing) {
     if (!Ambiencesource) return;
+    const std::size_t mission = std::size_t(Levelselected - 1);
+    if (playing && Levelselected >= 1 && mission < Levelambiences.size() && Levelambiences[mission])
+        Ambiencesource->setClip(Levelambiences[mission]);
     if (playing)
         Ambiencesource->play();
     else

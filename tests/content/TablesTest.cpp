@@ -31,7 +31,12 @@ TEST(Tables, ShippedTablesAreWholeAndNameWhatExists) {
     ASSERT_TRUE(tables::load(kTables, t, errors)) << joined(errors);
     EXPECT_EQ(int(t.missions.size()), tables::kMissionCount);
     EXPECT_EQ(int(t.guns.size()), tables::kGunCount);
-    for (const tables::Mission& m : t.missions) EXPECT_NE(t.theme(m.theme), nullptr) << "mission " << m.mission;
+    for (const tables::Mission& m : t.missions) {
+        EXPECT_NE(t.theme(m.theme), nullptr) << "mission " << m.mission;
+        ASSERT_NE(t.kind(m.kind), nullptr) << "mission " << m.mission;
+    }
+    for (const tables::Kind& k : t.kinds)
+        EXPECT_TRUE(fs::exists(fs::path(RL_TEST_CONTENT_DIR) / k.ambience)) << "kind " << k.name << ": " << k.ambience;
     for (const tables::Gun& g : t.guns) {
         EXPECT_NE(t.gunModel(g.model), nullptr) << "gun " << g.gun;
         EXPECT_TRUE(fs::exists(fs::path(RL_TEST_CONTENT_DIR) / g.scope)) << "gun " << g.gun << ": " << g.scope;
@@ -44,7 +49,8 @@ std::vector<std::string> errorsAfter(const std::string& file, const std::functio
     const fs::path dir = fs::temp_directory_path() / ("ridgeline_tables_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const char* f : {"missions.json", "guns.json", "themes.json"}) fs::copy_file(kTables + "/" + f, dir / f);
+    for (const char* f : {"missions.json", "guns.json", "themes.json", "kinds.json"})
+        fs::copy_file(kTables + "/" + f, dir / f);
     std::ifstream in(dir / file);
     json doc = json::parse(in);
     in.close();
@@ -95,7 +101,14 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
         {"themes.json", [](json& d) { d["themes"][2]["walls"].erase(0); },
          "themes.json: themes[2], field \"walls\": expected a list of 3 colours, got [\"#9d968a\",\"#7b7468\"]"},
         {"themes.json", [](json& d) { d["themes"].push_back(d["themes"][2]); },
-         "themes.json: themes[4], field \"name\": \"snow\" is used by an earlier row"},
+         "themes.json: themes[9], field \"name\": \"snow\" is used by an earlier row"},
+        {"missions.json", [](json& d) { d["missions"][6]["kind"] = "swamp"; },
+         "missions.json: missions[6], field \"kind\": no kind \"swamp\" in kinds.json"},
+        {"missions.json", [](json& d) { d["missions"][3]["look"] = "noon"; },
+         "missions.json: missions[3], field \"look\": expected one of \"day\" \"dusk\" \"night\", got \"noon\""},
+        {"kinds.json", [](json& d) { d["kinds"][1]["generator"] = "volcano"; },
+         "kinds.json: kinds[1], field \"generator\": expected one of \"village\" \"port\" \"desertbase\" "
+         "\"forestcamp\" \"outpost\" \"town\" \"industrial\", got \"volcano\""},
         {"themes.json", [](json& d) { d["colours"] = json::array(); },
          "themes.json: colours: unknown list; README.md lists the file's lists"},
     };
@@ -114,7 +127,7 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
 TEST(Tables, AFileThatIsNotATableIsOneLine) {
     const fs::path dir = fs::temp_directory_path() / ("ridgeline_tables_bad_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const char* f : {"missions.json", "themes.json"})
+    for (const char* f : {"missions.json", "themes.json", "kinds.json"})
         fs::copy_file(kTables + "/" + f, dir / f, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "guns.json") << "{\"guns\": [";
     tables::Tables t;

@@ -12,6 +12,7 @@
 #include "mission/Loadinganim.h"
 #include "mission/UIcontrol.h"
 #include "platform/ads/Ads.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -83,7 +84,7 @@ struct MissionFlow : ::testing::Test {
     rl::Image* image(const char* name) { return world.createObject(name)->addComponent<rl::Image>(); }
 
     /// The mission controller with its pages, for mission `mission` of the reward table below.
-    UIcontrol* makeController(int mission) {
+    UIcontrol* makeController(int mission, const std::function<void(UIcontrol*)>& beforeStart = {}) {
         UIcontrol::Levelselected = mission;
         rl::GameObject* o = world.createObject("UIcontrol");
         o->setActive(false);
@@ -112,6 +113,7 @@ struct MissionFlow : ::testing::Test {
         ui->LevelRewardvalues = {0, 100, 200, 300, 400, 500};
         ui->LevelHealthvalues = {100, 110, 120, 130, 140};
         for (FakeAgent* a : agents) ui->AllAIagents.push_back(a);
+        if (beforeStart) beforeStart(ui);
         o->setActive(true);
         return ui;
     }
@@ -176,6 +178,31 @@ TEST_F(MissionFlow, CompletionPaysAndUnlocksOnlyTheFirstTimeTheNewestMissionIsWo
         EXPECT_EQ(adverts.count(PageType::LCPage), 1);
         world.destroy(ui->gameObject());
         run(0.02f);
+    }
+}
+
+TEST_F(MissionFlow, EachMissionSetsTheAmbienceOfItsMap) {
+    auto clip = [](const char* name) {
+        return rl::AudioClip::fromSamples(std::vector<float>(64, 0.0f), 1, 8000, name);
+    };
+    const auto fallback = clip("wind"), harbour = clip("harbour"), forest = clip("forest");
+    struct Case {
+        int mission;
+        const std::shared_ptr<rl::AudioClip>* expected;
+    } cases[] = {{1, &harbour}, {2, &forest}, {3, &fallback}};  // mission 3 is past the list
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mission);
+        rl::AudioSource* source = nullptr;
+        makeController(c.mission, [&](UIcontrol* u) {
+            source = world.createObject("Ambience")->addComponent<rl::AudioSource>();
+            source->playOnAwake = false;
+            source->loop = true;
+            source->clip = fallback;
+            u->Ambiencesource = source;
+            u->Levelambiences = {harbour, forest};
+        });
+        run(0.1f);
+        EXPECT_EQ(source->clip, *c.expected);
     }
 }
 

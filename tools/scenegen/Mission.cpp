@@ -68,6 +68,9 @@ void buildMissionController(sg::Scene& s, const tables::Tables& tables) {
     ui.set("LevelHealthvalues", healthTable(tables));
     ui.set("LevelRewardvalues", rewardTable(tables));
     ui.ref("Ambiencesource", ids::kMissionController + "/ambience", "AudioSource");
+    std::vector<std::string> ambiences;
+    for (const tables::Mission& m : tables.missions) ambiences.push_back(tables.kind(m.kind)->ambience);
+    ui.set("Levelambiences", ambiences);
     ui.ref("Chopperalertmessageobj", "hud/chopper_alert");
 
     ui.ref("Crosshair", "hud/crosshair", "Image");

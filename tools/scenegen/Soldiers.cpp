@@ -469,6 +469,18 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
             std::fprintf(stderr, "scenegen: level set %d has no spawn points; no soldiers there\n", m);
             continue;
         }
+        struct Route {
+            std::string id;
+            float x, z;
+        };
+        std::vector<Route> routes;
+        if (sg::Node* pp = set->findChild("Patrolpoints"))
+            for (int i = 1;; ++i) {
+                sg::Node* p = pp->findChild("Patrolpoint" + std::to_string(i));
+                if (!p) break;
+                const sg::json j = posOf(*p);
+                routes.push_back({p->id(), j[0].get<float>(), j[2].get<float>()});
+            }
         const std::string groupId = ids::levelSet(m) + "/enemies";
         sg::Node* group = s.find(groupId);
         if (!group) group = &set->child("Enemies", groupId);
@@ -487,7 +499,17 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
             if (squad > 1 && i >= chargers && (i - chargers) % squad != 0)
                 c.ref("Squadleader", group->id() + "/Spawner" + std::to_string(i + 1 - (i - chargers) % squad),
                       "CreateAIplayer");
-            if (i % 3 == 1) {
+            if (i % 3 == 1 && !routes.empty()) {
+                // The level's own patrol point nearest to the spot (a road, a wall, a
+                // clearing's edge) that is at least a walk away.
+                std::size_t best = 0;
+                float bestD = 1e9f;
+                for (std::size_t k = 0; k < routes.size(); ++k) {
+                    const float d = std::hypot(routes[k].x - x, routes[k].z - z);
+                    if (d >= 12 && d < bestD) bestD = d, best = k;
+                }
+                c.ref("Patrolingnode", routes[best].id);
+            } else if (i % 3 == 1) {
                 // A patrol point toward the next spot.
                 const auto& next = spots[std::size_t(i + 1) % spots.size()];
                 sg::Node& pn = group->child("Patrolpoint" + std::to_string(i + 1))

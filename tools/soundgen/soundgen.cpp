@@ -651,6 +651,146 @@ Buf windLoop(int rate) {
     });
 }
 
+// ---------------------------------------------------------------- ambience per kind of map
+
+/// A bird's call: a few quick chirps gliding between two pitches.
+Buf chirp(int rate, Rng& r, double f0, double f1, int notes, float amp) {
+    Buf b(samples(0.12 * notes + 0.1, rate));
+    for (int k = 0; k < notes; ++k) {
+        const double len = r.range(0.05f, 0.1f), a = f0 * r.range(0.92f, 1.08f), z = f1 * r.range(0.92f, 1.08f);
+        mixIn(b,
+              sweep(
+                  len, rate, [=](double t) { return a + (z - a) * t / len + 120 * std::sin(2 * kPi * 38 * t); },
+                  [=](double t) { return amp * float(std::sin(kPi * t / len)); }),
+              samples(0.12 * k, rate));
+    }
+    return b;
+}
+
+/// A gull's cry: a falling, wavering squeal with a little rasp.
+Buf gull(int rate, Rng& r, float amp) {
+    const double len = r.range(0.35f, 0.6f);
+    Buf b = sweep(
+        len, rate, [=](double t) { return 1500 - 700 * t / len + 90 * std::sin(2 * kPi * 22 * t); },
+        [=](double t) { return amp * float(std::pow(std::sin(kPi * t / len), 0.6)); });
+    Buf rasp = noise(len, rate, r, [=](double t) { return amp * 0.25f * float(std::sin(kPi * t / len)); });
+    filter(rasp, Biquad(Biquad::BP, 1800, 2, rate));
+    mixIn(b, rasp, 0);
+    return b;
+}
+
+/// A steady bed of filtered noise whose level swells `swells` times a loop.
+Buf bed(double L, int rate, std::uint64_t seed, Biquad::Type type, double f, double q, int swells, float depth) {
+    Biquad flt(type, f, q, rate);
+    return periodicRender(L, rate, seed, [&, L](double t, float n) {
+        const float s = float(1 - depth + depth * (0.5 + 0.5 * std::sin(2 * kPi * swells * t / L)));
+        return flt(n) * s;
+    });
+}
+
+/// Calls dropped at random times into a loop, wrapping round its end.
+void scatter(Buf& b, int rate, Rng& r, int count, const std::function<Buf(Rng&)>& call, float gain) {
+    for (int i = 0; i < count; ++i)
+        mixIn(b, call(r), samples(r.range(0, float(b.size()) / float(rate)), rate), gain, true);
+}
+
+constexpr double kAmbienceSeconds = 12.0;
+
+Buf villageLoop(int rate) {  // a breeze, birds in the gardens, a far dog
+    Rng r(201);
+    Buf b = bed(kAmbienceSeconds, rate, 202, Biquad::LP, 500, 0.7, 3, 0.5f);
+    scatter(
+        b, rate, r, 9, [&](Rng& q) { return chirp(rate, q, 3200, 4200, 2 + int(q.uni() * 4), 0.12f); }, 1);
+    Buf bark = sweep(
+        0.16, rate, [](double t) { return 520 - 900 * t; }, [](double t) { return ad(t, 0.005, 0.05); });
+    filter(bark, Biquad(Biquad::LP, 1400, 0.7, rate));
+    for (double at : {4.1, 4.33}) mixIn(b, bark, samples(at, rate), 0.06f, true);
+    return b;
+}
+
+Buf harbourLoop(int rate) {  // waves against the quay, gulls, a ship's horn far out
+    Rng r(211);
+    Buf b = bed(kAmbienceSeconds, rate, 212, Biquad::LP, 380, 0.8, 4, 0.8f);
+    Buf wash = bed(kAmbienceSeconds, rate, 213, Biquad::BP, 1400, 0.8, 4, 0.9f);
+    mixIn(b, wash, samples(1.4, rate), 0.35f, true);
+    scatter(
+        b, rate, r, 4, [&](Rng& q) { return gull(rate, q, 0.22f); }, 1);
+    Buf horn(samples(2.2, rate));
+    for (std::size_t i = 0; i < horn.size(); ++i) {
+        const double t = double(i) / rate;
+        const float env = float(std::min(1.0, t / 0.2) * std::min(1.0, (2.2 - t) / 0.5));
+        horn[i] = env * float(0.5 * std::sin(2 * kPi * 98 * t) + 0.3 * std::sin(2 * kPi * 196 * t) +
+                              0.1 * std::sin(2 * kPi * 294 * t));
+    }
+    filter(horn, Biquad(Biquad::LP, 600, 0.7, rate));
+    mixIn(b, horn, samples(7.0, rate), 0.12f, true);
+    return b;
+}
+
+Buf desertLoop(int rate) {  // a dry, hissing wind and sand ticking on canvas
+    Rng r(221);
+    Buf b = bed(kAmbienceSeconds, rate, 222, Biquad::BP, 2400, 0.7, 3, 0.7f);
+    Buf low = bed(kAmbienceSeconds, rate, 223, Biquad::LP, 220, 0.7, 2, 0.6f);
+    mixIn(b, low, 0, 1.2f, true);
+    scatter(
+        b, rate, r, 40, [&](Rng& q) { return click(rate, q, 900 + 600 * q.uni(), 5000, 0.08f); }, 1);
+    return b;
+}
+
+Buf forestLoop(int rate) {  // leaves in the wind, many birds, a woodpecker
+    Rng r(231);
+    Buf b = bed(kAmbienceSeconds, rate, 232, Biquad::HP, 1800, 0.7, 3, 0.7f);
+    for (float& x : b) x *= 0.6f;
+    scatter(
+        b, rate, r, 14,
+        [&](Rng& q) {
+            return chirp(rate, q, 2400 + 2400 * q.uni(), 3000 + 1800 * q.uni(), 1 + int(q.uni() * 5), 0.1f);
+        },
+        1);
+    const double at = 5.5;
+    for (int k = 0; k < 9; ++k) mixIn(b, click(rate, r, 700, 3000, 0.35f), samples(at + 0.055 * k, rate), 1, true);
+    return b;
+}
+
+Buf townLoop(int rate) {  // far traffic, a car passing, a horn, a door
+    Rng r(241);
+    Buf b = bed(kAmbienceSeconds, rate, 242, Biquad::LP, 260, 0.7, 2, 0.4f);
+    Buf pass = bed(kAmbienceSeconds, rate, 243, Biquad::BP, 900, 0.9, 1, 1.0f);
+    mixIn(b, pass, 0, 0.5f, true);
+    Buf horn = sweep(
+        0.35, rate, [](double) { return 415.0; }, [](double t) { return 0.3f * ad(t, 0.01, 0.25); });
+    mixIn(horn,
+          sweep(
+              0.35, rate, [](double) { return 523.0; }, [](double t) { return 0.2f * ad(t, 0.01, 0.25); }),
+          0);
+    filter(horn, Biquad(Biquad::LP, 1500, 0.7, rate));
+    mixIn(b, horn, samples(3.2, rate), 0.35f, true);
+    mixIn(b, thump(rate, 110, 60, 0.05, 0.4f), samples(8.7, rate), 1, true);
+    scatter(
+        b, rate, r, 3, [&](Rng& q) { return chirp(rate, q, 3000, 3600, 2, 0.06f); }, 1);
+    return b;
+}
+
+Buf industrialLoop(int rate) {  // machines humming, steam, a clank of metal now and then
+    Rng r(251);
+    const double L = kAmbienceSeconds;
+    Buf b = periodicRender(L, rate, 252, [&](double t, float) {
+        // 50 Hz mains hum and its harmonics; 50 and 12 s give whole cycles.
+        return float(0.22 * std::sin(2 * kPi * 50 * t) + 0.12 * std::sin(2 * kPi * 100 * t) +
+                     0.06 * std::sin(2 * kPi * 150 * t)) *
+               float(0.8 + 0.2 * std::sin(2 * kPi * 3 * t / L));
+    });
+    Buf steam = bed(L, rate, 253, Biquad::HP, 3500, 0.7, 2, 0.9f);
+    mixIn(b, steam, 0, 0.25f, true);
+    scatter(
+        b, rate, r, 3,
+        [&](Rng& q) {
+            return ring(1.2, rate, {310 * (1 + 0.2 * q.uni()), 720, 1130, 1680}, {0.5, 0.3, 0.2, 0.12}, 0.5f);
+        },
+        0.5f);
+    return b;
+}
+
 // ---------------------------------------------------------------- interface
 
 Buf uiClick(int rate) {
@@ -889,6 +1029,12 @@ int main(int argc, char** argv) {
         {"helicopter_rotor_loop", lo, 0.8f, rotorLoop},
         {"explosion", hi, 0.95f, explosion},
         {"ambience_wind_loop", lo, 0.5f, windLoop},
+        {"ambience_village_loop", lo, 0.45f, villageLoop},
+        {"ambience_harbour_loop", lo, 0.5f, harbourLoop},
+        {"ambience_desert_loop", lo, 0.45f, desertLoop},
+        {"ambience_forest_loop", lo, 0.45f, forestLoop},
+        {"ambience_town_loop", lo, 0.45f, townLoop},
+        {"ambience_industrial_loop", lo, 0.5f, industrialLoop},
         {"ui_click", hi, 0.6f, uiClick},
         {"ui_whoosh", hi, 0.5f, uiWhoosh},
         {"reward_coins", hi, 0.7f, rewardCoins},

@@ -164,10 +164,27 @@ const std::vector<Field<Theme>>& themeFields() {
     return f;
 }
 
+const std::vector<Field<Kind>>& kindFields() {
+    static const std::vector<Field<Kind>> f = {
+        text("name", &Kind::name),
+        choice("generator", &Kind::generator,
+               {"village", "port", "desertbase", "forestcamp", "outpost", "town", "industrial"}),
+        text("ambience", &Kind::ambience),
+        whole("vehicles", &Kind::vehicles, 0, 20),
+        whole("fences", &Kind::fences, 0, 30),
+        whole("roads", &Kind::roads, 0, 10),
+        whole("cover", &Kind::cover, 0, 6),
+        number("trees", &Kind::trees, 0, 4),
+    };
+    return f;
+}
+
 const std::vector<Field<Mission>>& missionFields() {
     static const std::vector<Field<Mission>> f = {
         whole("mission", &Mission::mission, 1, kMissionCount),
         text("theme", &Mission::theme),
+        text("kind", &Mission::kind),
+        choice("look", &Mission::look, {"day", "dusk", "night"}),
         whole("reward", &Mission::reward, 0, 1000000),
         whole("soldierHealth", &Mission::soldierHealth, 1, 100000),
         whole("layoutSeed", &Mission::layoutSeed, 0, 0xFFFFFFFFll),
@@ -319,6 +336,12 @@ const Theme* Tables::theme(const std::string& name) const {
     return nullptr;
 }
 
+const Kind* Tables::kind(const std::string& name) const {
+    for (const Kind& k : kinds)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
 const GunModel* Tables::gunModel(const std::string& name) const {
     for (const GunModel& m : gunModels)
         if (m.name == name) return &m;
@@ -337,6 +360,13 @@ bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors)
         uniqueNames(out.themes, "themes", themes);
     }
 
+    const Report kinds{"kinds.json", errors};
+    if (readFile(dir, "kinds.json", doc, kinds)) {
+        unknownKeys(doc, {"kinds"}, kinds);
+        readRows(doc, "kinds", kindFields(), out.kinds, kinds);
+        uniqueNames(out.kinds, "kinds", kinds);
+    }
+
     const Report missions{"missions.json", errors};
     if (readFile(dir, "missions.json", doc, missions)) {
         unknownKeys(doc, {"missions"}, missions);
@@ -347,6 +377,10 @@ bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors)
             if (!t.empty() && !out.theme(t))
                 missions("missions[" + std::to_string(i) + "]",
                          ", field \"theme\": no theme \"" + t + "\" in themes.json");
+            const std::string& k = out.missions[i].kind;
+            if (!k.empty() && !out.kind(k))
+                missions("missions[" + std::to_string(i) + "]",
+                         ", field \"kind\": no kind \"" + k + "\" in kinds.json");
             if (out.missions[i].chargers > out.missions[i].soldiers)
                 missions("missions[" + std::to_string(i) + "]",
                          ", field \"chargers\": " + std::to_string(out.missions[i].chargers) + " is more than its " +

@@ -1,6 +1,6 @@
 #pragma once
 // The designer's tables under content/tables (missions.json, guns.json,
-// themes.json), read by the content generators and checked by the content
+// themes.json, kinds.json), read by the content generators and checked by the content
 // validator. content/tables/README.md documents every field.
 //
 // Each file holds arrays of rows; a row is an object of named fields. The reader
@@ -34,10 +34,25 @@ struct Theme {
     int trees = 0;  ///< trees placed in the valley (fewer where there is no room)
 };
 
+/// A kind of map: which layout generator builds the level set and what it puts there.
+/// The theme gives the colours; the kind gives the shape of the place.
+struct Kind {
+    std::string name;
+    std::string generator;  ///< village, port, desertbase, forestcamp, outpost, town, industrial
+    std::string ambience;   ///< the looping ambience of the level set, a path under content/
+    int vehicles = 0;       ///< parked vehicles wanted (fewer where there is no room)
+    int fences = 0;         ///< fence or wall runs wanted
+    int roads = 0;          ///< roads or tracks laid
+    int cover = 0;          ///< pieces of cover per building
+    float trees = 1;        ///< multiplies the theme's tree count
+};
+
 /// A mission's level set and its rules.
 struct Mission {
     int mission = 0;    ///< 1..kMissionCount, rows in this order
     std::string theme;  ///< a name in themes.json
+    std::string kind;   ///< a name in kinds.json
+    std::string look;   ///< "day", "dusk" or "night": the light the mission plays in by default
     int reward = 0;     ///< cash paid on the first completion
     int soldierHealth = 0;
     unsigned layoutSeed = 0;   ///< places buildings, cover, trees and rocks
@@ -84,17 +99,19 @@ struct Gun {
 
 struct Tables {
     std::vector<Theme> themes;
+    std::vector<Kind> kinds;
     std::vector<Mission> missions;
     std::vector<GunModel> gunModels;
     std::vector<Gun> guns;
 
     /// By name; nullptr when there is none.
     const Theme* theme(const std::string& name) const;
+    const Kind* kind(const std::string& name) const;
     const GunModel* gunModel(const std::string& name) const;
 };
 
-/// Reads and checks the three tables in `dir`, and checks them against each other
-/// (a row per mission and per gun, in order; every theme and model named exists).
+/// Reads and checks the four tables in `dir`, and checks them against each other
+/// (a row per mission and per gun, in order; every theme, kind and model named exists).
 /// False when anything is wrong; each problem is one line in `errors`.
 bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors);
 
