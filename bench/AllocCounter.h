@@ -3,8 +3,16 @@
 // allocations per frame. Include it in exactly one file of a benchmark program:
 // it replaces the global allocation functions. Bullet's and the C libraries' own
 // malloc calls are not seen.
+//
+// To find where a counted allocation comes from, set RLBENCH_ALLOC_TRACE=N: the first
+// N counted allocations each print their call stack to stderr (raw addresses with the
+// module's symbol; `addr2line -f -C -e BINARY` names the lines of a build with -g).
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -12,8 +20,27 @@ namespace rlbench {
 inline std::atomic<long> g_allocs{0};
 inline std::atomic<bool> g_counting{true};  ///< counting can be paused around set-up work
 inline long allocations() { return g_allocs.load(std::memory_order_relaxed); }
+
+inline void traceOne(long n) {
+    static const long limit = [] {
+        const char* v = std::getenv("RLBENCH_ALLOC_TRACE");
+        return v ? std::atol(v) : 0L;
+    }();
+    if (n > limit) return;
+    thread_local bool inside = false;  // backtrace() may allocate on its first call
+    if (inside) return;
+    inside = true;
+    void* frames[32];
+    const int depth = backtrace(frames, 32);
+    char head[64];
+    const int len = std::snprintf(head, sizeof head, "counted allocation %ld:\n", n);
+    if (len > 0) (void)!write(2, head, std::size_t(len));
+    backtrace_symbols_fd(frames, depth, 2);  // writes straight to the fd, no heap
+    inside = false;
+}
+
 inline void countOne() {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) traceOne(g_allocs.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 }  // namespace rlbench
 
