@@ -13,7 +13,7 @@ namespace rl {
 // The 2-D overlay at the window's full resolution, over the (upscaled) 3-D picture.
 void RenderSystem::overlayPass() {
     Impl& I = *m_impl;
-    glBindFramebuffer(GL_FRAMEBUFFER, I.frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.frameTarget());
     glEnable(GL_SCISSOR_TEST);
     glViewport(0, 0, m_width, m_height);
     glScissor(0, 0, m_width, m_height);
@@ -27,11 +27,8 @@ void RenderSystem::overlayPass() {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(I.quadProg);
-        glUniform1i(I.quad.screen, 1);
         glUniform2f(I.quad.screenSize, float(m_width), float(m_height));
         glUniform1i(I.quad.tex, 0);
-        glUniform1i(I.quad.additive, 0);
-        glUniform1i(I.quad.fogMode, 0);
         I.streamQuads(I.verts2d.data(), I.verts2d.size());
         for (const Batch2D& b : I.batches2d) {
             if (b.hasClip) {

@@ -71,17 +71,13 @@ void RenderSystem::particlePass(Camera* cam, const Mat4& vp, const RenderSetting
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glUseProgram(I.quadProg);
-    glUniformMatrix4fv(I.quad.viewProj, 1, GL_FALSE, vp.m);
-    glUniform1i(I.quad.screen, 0);
-    glUniform1i(I.quad.flipV, 0);
-    glUniform1i(I.quad.tex, 0);
-    glUniform1i(I.quad.alphaMask, 0);
-    glUniform3f(I.quad.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform1i(I.quad.fogMode, rs.fog ? (rs.fogExponential ? 2 : 1) : 0);
-    glUniform3f(I.quad.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform3f(I.quad.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
-    I.bindTexture(I.soft.get());
+    const Impl::ParticleLoc& L = I.particle;
+    glUseProgram(I.particleProg);
+    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
+    glUniform3f(L.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform1i(L.fogMode, rs.fog ? (rs.fogExponential ? 2 : 1) : 0);
+    glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform3f(L.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
     for (int round = 0; round < 2; ++round) {
         const bool additive = round == 1;
         I.quadVerts.clear();
@@ -130,7 +126,7 @@ void RenderSystem::particlePass(Camera* cam, const Mat4& vp, const RenderSetting
         }
         if (I.quadVerts.empty()) continue;
         m_stats.particles += int(I.quadVerts.size() / 6);
-        glUniform1i(I.quad.additive, additive ? 1 : 0);
+        glUniform1i(L.additive, additive ? 1 : 0);
         if (additive)
             glBlendFunc(GL_ONE, GL_ONE);
         else

@@ -87,7 +87,7 @@ void RenderSystem::setQuality(const Quality& q) {
 // sharpening, and FXAA on edges where the tier asks for it.
 void RenderSystem::postPass() {
     Impl& I = *m_impl;
-    glBindFramebuffer(GL_FRAMEBUFFER, I.frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.frameTarget());
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -141,7 +141,7 @@ float RenderSystem::measureFillMs() {
     // pass draws them, each shaded in full (no depth test).
     auto quad = Mesh::quad({2, 2});
     I.uploadMesh(*quad);
-    glBindFramebuffer(GL_FRAMEBUFFER, I.frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.frameTarget());
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);

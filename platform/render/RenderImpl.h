@@ -75,14 +75,17 @@ struct RenderSystem::Impl {
     } litPixel, litVertex;
     const LitProgram* lit = &litPixel;  // the variant this frame draws with
 
-    unsigned skyProg = 0, quadProg = 0, depthProg = 0;
+    unsigned skyProg = 0, quadProg = 0, particleProg = 0, depthProg = 0;
     int depthModel = -1, depthLightVP = -1;
     struct SkyLoc {
         int invVP, top, horizon, ground, sunDir, sunColor, sunSize;
     } sky{};
     struct QuadLoc {
-        int viewProj, screen, screenSize, flipV, tex, alphaMask, additive, camPos, fogMode, fogColor, fogParams;
-    } quad{};
+        int screenSize, flipV, tex, alphaMask;
+    } quad{};  // the 2-D overlay
+    struct ParticleLoc {
+        int viewProj, additive, camPos, fogMode, fogColor, fogParams;
+    } particle{};
     /// The post filter: sharpened upscale, and FXAA.
     struct PostProgram {
         unsigned prog = 0;
@@ -100,17 +103,23 @@ struct RenderSystem::Impl {
     unsigned emptyVao = 0, quadVao = 0, quadVbo = 0;
     std::size_t quadVboCapacity = 0;
 
-    // The full-resolution frame the 2-D overlay goes over (and screenshots read).
+    // The full-resolution frame the 2-D overlay goes over (and screenshots read): the
+    // window itself under a software rasteriser, where a copy to the window costs a
+    // full window of CPU work and the window's buffer outlives the swap; elsewhere a
+    // buffer of its own, copied to the window, since a swap may leave the window's
+    // buffer undefined.
+    bool direct = false;
     unsigned frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
     bool haveFrame = false;
+    unsigned frameTarget() const { return direct ? 0u : frameFbo; }
     // The scaled 3-D picture: window-sized, drawn into its lower-left share.
     unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
     int drawW = 0, drawH = 0;  // this frame's share of the scene target, pixels
     bool useScene = false;     // this frame's screen cameras draw into the scene target
 
-    std::shared_ptr<Texture> white, soft;
+    std::shared_ptr<Texture> white;
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
     std::vector<Camera*> camOrder;

@@ -188,12 +188,17 @@ void RenderSystem::Impl::bindTexture(const Texture* t) {
 }
 
 unsigned RenderSystem::Impl::targetFbo(const Texture* t) {
-    if (!t) return frameFbo;
+    if (!t) return frameTarget();
     bindTexture(t);
     return TextureAccess::backend(*t).fbo;
 }
 
 void RenderSystem::Impl::ensureFrame(int w, int h) {
+    if (direct) {
+        frameW = w;
+        frameH = h;
+        return;
+    }
     if (frameFbo && w == frameW && h == frameH) return;
     if (!frameFbo) {
         glGenFramebuffers(1, &frameFbo);
@@ -306,7 +311,7 @@ void RenderSystem::render() {
     I.drawH = I.useScene ? drawH : m_height;
     if (!screenCamera) {
         // Nothing draws to the screen this frame: show black, not a stale picture.
-        glBindFramebuffer(GL_FRAMEBUFFER, I.frameFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, I.frameTarget());
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -338,7 +343,7 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
     const RenderPass pass = target
                                 ? RenderPass::Texture
                                 : (cam->clearFlags == ClearFlags::DepthOnly ? RenderPass::Overlay : RenderPass::World);
-    GLuint fbo = target ? I.targetFbo(target) : (I.useScene ? I.sceneFbo : I.frameFbo);
+    GLuint fbo = target ? I.targetFbo(target) : (I.useScene ? I.sceneFbo : I.frameTarget());
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     Rect pr = cam->pixelRect();
     if (!target && I.useScene) {
@@ -586,10 +591,12 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
 
 void RenderSystem::present() {
     Impl& I = *m_impl;
-    // The frame stays in its own buffer, so screenshots read the last one shown.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.frameFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!I.direct) {
+        // The frame stays in its own buffer, so screenshots read the last one shown.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, I.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     SDL_GL_SwapWindow(I.window);
     I.haveFrame = true;
     m_lastFrameEnd =
@@ -635,8 +642,12 @@ RenderSystem::RenderSystem(const EngineConfig& cfg)
     g_glAlive = true;
     ++g_glGeneration;
     SDL_GL_GetDrawableSize(I.window, &m_width, &m_height);
-    logInfo("render: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", OpenGL ",
-            reinterpret_cast<const char*>(glGetString(GL_VERSION)), ", ", m_width, " x ", m_height);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    logInfo("render: ", renderer, ", OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), ", ", m_width,
+            " x ", m_height);
+    // Mesa's software rasterisers keep the window's buffer through a swap (it is their
+    // own memory, copied out to the display), so the frame can be drawn into it.
+    I.direct = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
 
     I.litPixel.prog = shaders::program(shaders::kLitVS, shaders::kLitFS);
     I.litPixel.loc = litLocations(I.litPixel.prog);
@@ -644,6 +655,7 @@ RenderSystem::RenderSystem(const EngineConfig& cfg)
     I.litVertex.loc = litLocations(I.litVertex.prog);
     I.skyProg = shaders::program(shaders::kSkyVS, shaders::kSkyFS);
     I.quadProg = shaders::program(shaders::kQuadVS, shaders::kQuadFS);
+    I.particleProg = shaders::program(shaders::kQuadVS, shaders::kQuadFS, "#define PARTICLE 1\n");
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     for (auto* pp : {&I.postSharpen, &I.postFxaa}) {
         pp->prog = shaders::program(shaders::kPostVS, shaders::kPostFS, pp == &I.postFxaa ? "#define FXAA 1\n" : "");
@@ -674,9 +686,10 @@ RenderSystem::RenderSystem(const EngineConfig& cfg)
     I.sky = {L(p, "uInvViewProj"), L(p, "uTop"),      L(p, "uHorizon"), L(p, "uGround"),
              L(p, "uSunDir"),      L(p, "uSunColor"), L(p, "uSunSize")};
     p = I.quadProg;
-    I.quad = {L(p, "uViewProj"), L(p, "uScreen"),    L(p, "uScreenSize"), L(p, "uFlipV"),
-              L(p, "uTex"),      L(p, "uAlphaMask"), L(p, "uAdditive"),   L(p, "uCamPos"),
-              L(p, "uFogMode"),  L(p, "uFogColor"),  L(p, "uFogParams")};
+    I.quad = {L(p, "uScreenSize"), L(p, "uFlipV"), L(p, "uTex"), L(p, "uAlphaMask")};
+    p = I.particleProg;
+    I.particle = {L(p, "uViewProj"), L(p, "uAdditive"), L(p, "uCamPos"),
+                  L(p, "uFogMode"),  L(p, "uFogColor"), L(p, "uFogParams")};
     glGenVertexArrays(1, &I.emptyVao);
     glGenVertexArrays(1, &I.quadVao);
     glGenBuffers(1, &I.quadVbo);
@@ -691,19 +704,6 @@ RenderSystem::RenderSystem(const EngineConfig& cfg)
 
     const std::uint8_t w[4] = {255, 255, 255, 255};
     I.white = Texture::fromPixels(1, 1, w, false);
-    // Soft round sprite for particles: alpha falls off smoothly toward the rim.
-    const int S = 64;
-    std::vector<std::uint8_t> px(S * S * 4);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float dx = (x + 0.5f) / S * 2 - 1, dy = (y + 0.5f) / S * 2 - 1;
-            float a = clamp01(1 - std::sqrt(dx * dx + dy * dy));
-            a = a * a * (3 - 2 * a);
-            std::uint8_t* q = &px[(y * S + x) * 4];
-            q[0] = q[1] = q[2] = 255;
-            q[3] = std::uint8_t(a * 255);
-        }
-    I.soft = Texture::fromPixels(S, S, px.data(), true);
     I.ensureFrame(m_width, m_height);
 }
 
@@ -711,22 +711,24 @@ RenderSystem::~RenderSystem() {
     Impl& I = *m_impl;
     if (!m_headless) {
         I.white.reset();
-        I.soft.reset();
         glDeleteProgram(I.litPixel.prog);
         glDeleteProgram(I.litVertex.prog);
         glDeleteProgram(I.postSharpen.prog);
         glDeleteProgram(I.postFxaa.prog);
         glDeleteProgram(I.skyProg);
         glDeleteProgram(I.quadProg);
+        glDeleteProgram(I.particleProg);
         glDeleteProgram(I.depthProg);
         glDeleteTextures(1, &I.shadowTex);
         glDeleteFramebuffers(1, &I.shadowFbo);
         glDeleteVertexArrays(1, &I.emptyVao);
         glDeleteVertexArrays(1, &I.quadVao);
         glDeleteBuffers(1, &I.quadVbo);
-        glDeleteFramebuffers(1, &I.frameFbo);
-        glDeleteRenderbuffers(1, &I.frameColor);
-        glDeleteRenderbuffers(1, &I.frameDepth);
+        if (I.frameFbo) {
+            glDeleteFramebuffers(1, &I.frameFbo);
+            glDeleteRenderbuffers(1, &I.frameColor);
+            glDeleteRenderbuffers(1, &I.frameDepth);
+        }
         if (I.sceneFbo) {
             glDeleteFramebuffers(1, &I.sceneFbo);
             glDeleteTextures(1, &I.sceneColor);
@@ -763,7 +765,8 @@ bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
     // returned the frame before it (1 run in 14 to 50). Reads are for screenshots
     // and checks, never per frame, so the wait costs nothing in play.
     glFinish();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.frameFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.frameTarget());
+    if (I.direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL rows run bottom to top; pictures run top to bottom.

@@ -203,53 +203,68 @@ void main() {
 }
 )";
 
+// Two programs from one source. The 2-D overlay (screen pixels, a texture times the
+// vertex colour, or the colour with the texture's red as coverage for text). With
+// PARTICLE defined, camera-facing particles in the world: the soft round sprite is
+// worked out from the corner coordinates rather than read from a texture, and the fog
+// is taken per corner, since a software rasteriser pays far more for a texture tap or
+// an exp per pixel than for a few multiplies, and particles cover much of the screen.
 const char* const kQuadVS = R"(
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec2 aUv;
 layout(location=2) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform int uScreen;
-uniform vec2 uScreenSize;
-uniform int uFlipV;
-uniform vec3 uCamPos;
 out vec2 vUv;
 out vec4 vColor;
-out float vDist;
+#ifdef PARTICLE
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogParams;
+out float vFog;
+void main() {
+    vUv = aUv * 2.0 - 1.0;  // -1..1 across the sprite
+    vColor = aColor;
+    float d = length(aPos - uCamPos);
+    vFog = uFogMode == 0 ? 0.0
+         : uFogMode == 1 ? clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
+                         : 1.0 - exp(-uFogParams.z * d);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+#else
+uniform vec2 uScreenSize;
+uniform int uFlipV;
 void main() {
     vUv = uFlipV != 0 ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
     vColor = aColor;
-    vDist = uScreen != 0 ? 0.0 : length(aPos - uCamPos);
-    if (uScreen != 0)
-        gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0, 0.0, 1.0);
-    else
-        gl_Position = uViewProj * vec4(aPos, 1.0);
+    gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0, 0.0, 1.0);
 }
+#endif
 )";
 
 const char* const kQuadFS = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vDist;
+out vec4 fragColor;
+#ifdef PARTICLE
+in float vFog;
+uniform int uAdditive;
+uniform vec3 uFogColor;
+void main() {
+    // Opacity falls off smoothly from the centre to the rim.
+    float a = clamp(1.0 - length(vUv), 0.0, 1.0);
+    a = a * a * (3.0 - 2.0 * a) * vColor.a;
+    // Particles fade into the fog like the geometry around them; added light just dims.
+    if (uAdditive != 0) fragColor = vec4(vColor.rgb * (a * (1.0 - vFog)), 1.0);
+    else fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), a);
+}
+#else
 uniform sampler2D uTex;
 uniform int uAlphaMask;
-uniform int uAdditive;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
-out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
-    vec4 c = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
-    if (uFogMode != 0) {
-        // Particles fade into the fog like the geometry around them; added light just dims.
-        float f = uFogMode == 1 ? clamp((vDist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
-                                : 1.0 - exp(-uFogParams.z * vDist);
-        if (uAdditive != 0) c.rgb *= 1.0 - f;
-        else c.rgb = mix(c.rgb, uFogColor, f);
-    }
-    if (uAdditive != 0) c = vec4(c.rgb * c.a, 1.0);
-    fragColor = c;
+    fragColor = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }
+#endif
 )";
 
 const char* const kPostVS = R"(
