@@ -1,5 +1,9 @@
 #include "enemies/Brainhealth.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
 #include "enemies/Braincore.h"
 #include "enemies/SetChoppersetup.h"
 #include "mission/UIcontrol.h"
@@ -86,7 +90,12 @@ void Brainhealth::ownDeath() {
     if (bodies.empty()) root->transform().rotate({0, 0, 90}, true);
     root->sendMessage("Braindied");
     if (Bodyremovaldelay >= 0 && world()) world()->destroy(root, Bodyremovaldelay);
-    rl::logInfo("Soldier down: ", root->name());
+    // Formatted on the stack: a death in a running fight allocates nothing for its line.
+    char line[128];
+    const std::string& name = root->name();
+    const int n = std::snprintf(line, sizeof line, "Soldier down: %.*s", int(std::min<std::size_t>(name.size(), 100)),
+                                name.data());
+    rl::logLine(rl::LogLevel::Log, std::string_view(line, std::size_t(std::max(0, n))));
 }
 
 void Brainhealth::Completedeath() {
