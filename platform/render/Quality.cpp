@@ -20,11 +20,12 @@ Quality Quality::forTier(QualityTier t) {
         case QualityTier::Low:
             q.renderScale = 0.5f;
             q.vertexLighting = true;
+            q.shadows = false;
             q.shadowFilter = false;
             q.shadowStillInterval = 4;
             q.particleBudget = 1.0f;
             q.fxaa = false;
-            q.sharpen = 0.5f;
+            q.sharpen = 0;
             break;
         case QualityTier::Medium:
             q.renderScale = 0.7f;
@@ -33,7 +34,7 @@ Quality Quality::forTier(QualityTier t) {
             q.shadowStillInterval = 3;
             q.particleBudget = 1.6f;
             q.fxaa = false;
-            q.sharpen = 0.35f;
+            q.sharpen = 0;
             break;
         case QualityTier::High:
             q.renderScale = 1;

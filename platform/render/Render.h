@@ -188,6 +188,8 @@ struct Quality {
     float frameBudgetMs = 16;
     /// Lighting and fog per vertex (only the shadow look-up stays per pixel), no highlight.
     bool vertexLighting = false;
+    /// The sun's shadow map: drawn and looked up per pixel, or left out altogether.
+    bool shadows = true;
     /// Bilinear shadow compare; false = one nearest tap.
     bool shadowFilter = true;
     /// Frames between shadow-map updates while the shadowed area and the sun stay put.
@@ -197,7 +199,10 @@ struct Quality {
     float particleBudget = 0;
     /// Edge smoothing after the 3-D passes (a post filter on the picture).
     bool fxaa = false;
-    float sharpen = 0.4f;  ///< 0..1, upscaling only
+    /// 0..1, upscaling only. 0 = a plain bilinear upscale: one texture tap a window
+    /// pixel instead of three, about a third of the upscale's cost under a software
+    /// rasteriser.
+    float sharpen = 0.4f;
 
     static Quality forTier(QualityTier t);
 };

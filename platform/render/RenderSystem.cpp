@@ -318,8 +318,8 @@ void RenderSystem::render() {
     }
     glFrontFace(GL_CW);
     Mat4 shadowVP;
-    const bool shadows =
-        light.sun && rs.shadows && rs.shadowDistance > 0 && !I.camOrder.empty() && shadowPass(light, rs, shadowVP);
+    const bool shadows = m_quality.shadows && light.sun && rs.shadows && rs.shadowDistance > 0 && !I.camOrder.empty() &&
+                         shadowPass(light, rs, shadowVP);
     glEnable(GL_SCISSOR_TEST);
     for (Camera* cam : I.camOrder) {
         if (cam->targetTexture && cam->renderInterval > 0 && cam->world()) {

@@ -278,9 +278,10 @@ void main() {
 
 // uSource is the 3-D picture; only its lower-left uUvMax share holds this frame.
 // Texel steps are in the source's texels. Software rasterisers pay for every texture
-// tap over the whole window, so the plain upscale takes three: the bilinear tap and
-// two half a texel off on either diagonal, each the mean of four texels (an unsharp
-// mask). FXAA (with FXAA defined) takes five, plus two or four along an edge.
+// tap over the whole window, so the sharpened upscale takes three: the bilinear tap
+// and two half a texel off on either diagonal, each the mean of four texels (an
+// unsharp mask); with no sharpening only the first. FXAA (with FXAA defined) takes five, plus two or four along an
+// edge.
 const char* const kPostFS = R"(
 in vec2 vPos;
 uniform sampler2D uSource;
@@ -295,8 +296,11 @@ vec3 tap(vec2 uv) { return texture(uSource, min(uv, uUvMax - 0.5 * uTexel)).rgb;
 void main() {
     vec2 uv = vPos * uUvMax;
     vec3 m = tap(uv);
-    vec3 blur = 0.5 * (tap(uv + 0.5 * uTexel) + tap(uv - 0.5 * uTexel));
-    fragColor = vec4(clamp(m + (m - blur) * uSharpen, 0.0, 1.0), 1.0);
+    if (uSharpen > 0.0) {
+        vec3 blur = 0.5 * (tap(uv + 0.5 * uTexel) + tap(uv - 0.5 * uTexel));
+        m = clamp(m + (m - blur) * uSharpen, 0.0, 1.0);
+    }
+    fragColor = vec4(m, 1.0);
 }
 #else
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }

@@ -109,6 +109,32 @@ TEST_F(Scaled, EveryTierDrawsTheSameScene) {
     }
 }
 
+TEST_F(Scaled, ATierWithoutShadowsDrawsNoShadowMapAndLeavesTheGroundLit) {
+    // A floor under a box seen from straight above; the sun, 60 degrees high, throws the
+    // box's shadow about 1.5 m toward the top of the picture.
+    MeshRenderer* floor = box({0, -2, 0}, {0.4f, 0.4f, 0.4f, 1});
+    floor->gameObject()->transform().setLocalScale({20, 0.2f, 20});
+    floor->setMaterial(Material::make({0.4f, 0.4f, 0.4f, 1}, true));
+    box({0, 0, 0}, {1, 1, 1, 1});
+    cam->transform().setPosition({0, 10, 0});
+    cam->transform().setRotation(fromEuler(90, 0, 0));
+    GameObject* sun = world.createObject("sun");
+    sun->transform().setRotation(fromEuler(60, 0, 0));
+    sun->addComponent<Light>();
+    Quality q;
+    q.vertexLighting = true;
+    rs->setQuality(q);
+    world.tick(1.0f / 60);
+    EXPECT_GT(calls(RenderPass::Shadow), 0);
+    const int shadowed = pixel(80, 47)[0];
+    q.shadows = false;
+    rs->setQuality(q);
+    world.tick(1.0f / 60);
+    EXPECT_EQ(calls(RenderPass::Shadow), 0);
+    const int unshadowed = pixel(80, 47)[0];
+    EXPECT_GT(unshadowed, shadowed + 20) << "the floor next to the box is no longer in its shadow";
+}
+
 TEST_F(Scaled, DynamicScaleFollowsTheFrameBudget) {
     box({0, 0, 0}, {1, 0, 0, 1}, 3);
     Quality q;
