@@ -1,6 +1,7 @@
 // The real mission scene at 1280 x 720: frames through Mesa's software renderer in
 // the hip and scope views at each quality tier and at full scale with no filter (the
-// renderer as it was before the tiers), the first rendered frame after the load, and
+// renderer as it was before the tiers), the mission with the most soldiers, the first
+// rendered frame after the load (and the render step's share of it), and
 // the heap allocations of a steady fight (headless, the rifle firing at the range).
 //
 // Run on all cores, and pinned to two:  LP_NUM_THREADS=2 taskset -c 0,1 bench_render_mission
@@ -19,6 +20,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "platform/scene/SceneManager.h"
 #include "player/raycastfire.h"
 
 using namespace rl;
@@ -41,7 +43,10 @@ std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1) {
 }
 
 /// range(0): 0 hip, 1 scope. range(1): 0 low, 1 medium, 2 high, 3 full scale with no post filter.
+/// range(2): the mission. Mission 35 brings the most soldiers (20, 9 of them charging the
+/// player); its frames are taken after 10 s, when the chargers are in view.
 void BM_MissionFrame(benchmark::State& st) {
+    const int mission = int(st.range(2));
     auto engine = startMission(false);
     RenderSystem* rs = render::system();
     if (!engine || !rs || rs->headless()) {
@@ -51,7 +56,12 @@ void BM_MissionFrame(benchmark::State& st) {
     World& w = engine->world();
     const int tier = int(st.range(1));
     rs->setQuality(tier < 3 ? Quality::forTier(QualityTier(tier)) : Quality{});
-    for (int i = 0; i < 60; ++i) w.tick(1.0f / 60);
+    if (mission != 1) {
+        // Another mission loads as a player reaches it: the mission scene again.
+        UIcontrol::Levelselected = mission;
+        SceneLoader::loadScene("Ingame");
+    }
+    for (int i = 0; i < (mission == 1 ? 60 : 600); ++i) w.tick(1.0f / 60);
     if (st.range(0) == 1 && UIcontrol::Obj) {
         UIcontrol::Obj->CheckZoomstatus();
         for (int i = 0; i < 60; ++i) w.tick(1.0f / 60);  // the zoom settles
@@ -74,12 +84,13 @@ void BM_MissionFrame(benchmark::State& st) {
         st.counters[RenderStats::passName(RenderPass(p))] = sum.passCalls[std::size_t(p)] / n;
     st.counters["triangles"] = triangles / n;
     st.counters["scale"] = rs->stats().renderScale;
+    st.counters["visible"] = rs->stats().visibleRenderers;
 }
 
 /// The first rendered frame after the mission scene loads: meshes and textures go to
 /// the GPU here. Reports its milliseconds.
 void BM_MissionFirstFrame(benchmark::State& st) {
-    double ms = 0;
+    double ms = 0, renderMs = 0;
     long n = 0;
     for (auto _ : st) {
         st.PauseTiming();
@@ -93,12 +104,14 @@ void BM_MissionFirstFrame(benchmark::State& st) {
         auto t0 = std::chrono::steady_clock::now();
         engine->world().tick(1.0f / 60);
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        renderMs += render::stats().cpuMs;
         ++n;
         st.PauseTiming();
         engine.reset();
         st.ResumeTiming();
     }
     st.counters["firstFrameMs"] = ms / double(std::max(1L, n));
+    st.counters["renderMs"] = renderMs / double(std::max(1L, n));  // of which the render step
 }
 
 /// Headless: the rifle holds fire at the practice range in the generated mission
@@ -142,8 +155,10 @@ void BM_MissionSteadyFightAllocs(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_MissionFrame)
-    ->ArgNames({"scope", "tier"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgNames({"scope", "tier", "mission"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {1}})
+    ->Args({0, 0, 35})
+    ->Args({0, 1, 35})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
