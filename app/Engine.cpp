@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/RenderQuality.h"
 #include "app/Script.h"
@@ -12,9 +14,11 @@
 #include "app/demo/DemoWorld.h"
 #include "game/GameClasses.h"
 #include "menus/Upgradepage.h"
+#include "mission/Gamesettings.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Asset.h"
 #include "platform/core/EngineConfig.h"
+#include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -104,6 +108,8 @@ bool Engine::start() {
         return false;
     }
     applyRenderQuality(m_opt);
+    // The player's settings, after the quality they may lower (eco mode).
+    Gamesettings::Load();
 
     bool ok = m_opt.scene.empty() ? scenes->loadSceneNow(0) : scenes->loadSceneNow(m_opt.scene);
     if (!ok) {
@@ -122,7 +128,9 @@ int Engine::run() {
     auto last = Clock::now();
     double clock = 0;  // script clock: the sum of frame times
     long frame = 0;
+    m_statsCpu0 = std::clock();
     while (m_opt.frames < 0 || frame < m_opt.frames) {
+        const auto frameStart = Clock::now();
         float dt = fixed;
         if (!m_opt.headless && !m_opt.fixedStep && frame > 0) {
             auto now = Clock::now();
@@ -138,11 +146,24 @@ int Engine::run() {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         clock += dt;
         ++frame;
+        // A frame cap (the eco mode's) waits out the rest of the frame's share with the
+        // processor idle. Headless runs go as fast as they can.
+        double waitedMs = 0;
+        if (const int fps = pacing::targetFrameRate(); fps > 0 && !m_opt.headless) {
+            const auto until =
+                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            const auto before = Clock::now();
+            if (until > before) {
+                std::this_thread::sleep_until(until);
+                waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            }
+        }
         if (m_opt.stats) {
             m_statsFrameMs += ms;
             m_statsWorstMs = std::max(m_statsWorstMs, ms);
             ++m_statsFrames;
             m_statsTime += dt;
+            m_statsWaitMs += waitedMs;
             if (m_statsTime >= 5) printStats(false);
         }
         if (Input::quitRequested()) break;
@@ -182,9 +203,21 @@ void Engine::printStats(bool final) {
     perPass += "), 3-D at " + std::to_string(int(std::lround(s.renderScale * 100))) + " %";
     logInfo(final ? "stats (last interval): " : "stats: ", "frame ", avg, " ms average, ", m_statsWorstMs,
             " ms worst over ", m_statsFrames, " frames; ", calls, " draw calls", perPass, ", ", tris, " triangles");
+    // Processor time of the whole game (all threads) against the wall clock, and
+    // what the frame cap saved: the time it kept the loop idle.
+    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_statsWall0).count();
+    const double cpuS = double(std::clock() - m_statsCpu0) / CLOCKS_PER_SEC;
+    const int cap = pacing::targetFrameRate();
+    logInfo("stats: processor ", wallS > 0 ? cpuS / wallS : 0.0, " s a second of play; frame cap ",
+            cap > 0 && !m_opt.headless ? std::to_string(cap) + " a second, idle " : std::string("off, idle "),
+            m_statsFrames ? m_statsWaitMs / double(m_statsFrames) : 0.0, " ms a frame (",
+            wallS > 0 ? m_statsWaitMs / 10.0 / wallS : 0.0, " % of the time saved)");
     m_statsFrameMs = m_statsWorstMs = 0;
     m_statsFrames = 0;
     m_statsTime = 0;
+    m_statsWaitMs = 0;
+    m_statsCpu0 = std::clock();
+    m_statsWall0 = std::chrono::steady_clock::now();
 }
 
 }  // namespace rl::app

@@ -2,6 +2,7 @@
 // Builds the world the game runs in: configuration, preference store, log file,
 // asset roots, every module's classes and systems, then the start scene; and runs
 // the frame loop.
+#include <chrono>
 #include <memory>
 
 #include "app/Options.h"
@@ -36,6 +37,9 @@ private:
     bool m_startSceneFailed = false;
     double m_statsTime = 0, m_statsFrameMs = 0, m_statsWorstMs = 0;
     long m_statsFrames = 0;
+    double m_statsWaitMs = 0;  // frame cap's idle time in this interval
+    long m_statsCpu0 = 0;      // std::clock() at the interval's start
+    std::chrono::steady_clock::time_point m_statsWall0 = std::chrono::steady_clock::now();
 };
 
 }  // namespace rl::app

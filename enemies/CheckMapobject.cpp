@@ -1,6 +1,9 @@
 #include "enemies/CheckMapobject.h"
 
+#include "mission/Gamesettings.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
+#include "platform/render/Render.h"
 #include "player/playercontroller.h"
 
 void CheckMapobject::bind(rl::ClassBuilder<CheckMapobject>& b) {
@@ -20,6 +23,18 @@ void CheckMapobject::start() {
     if (Iconobj) Iconobj->transform().setPosition(transform().position());
     if (playercontroller* p = playercontroller::Obj.get()) Playerobj = p->gameObject();
     if (Iconobj) Iconobj->transform().setParent(nullptr, true);
+    // The colour-safe palette: the marker glows in its colour whatever the mesh's
+    // own (black surface, the colour added after lighting, no fog on the map).
+    if (Iconobj && Gamesettings::on(Gamesettings::Colourblind))
+        if (rl::MeshRenderer* r = Iconobj->getComponent<rl::MeshRenderer>()) {
+            static std::shared_ptr<rl::Material> safe;
+            if (!safe) {
+                safe = rl::Material::make(rl::Color(0, 0, 0, 1), true);
+                safe->fog = false;
+            }
+            safe->emissive = Gamesettings::Enemymarkercolour();
+            r->setMaterial(safe);
+        }
 }
 
 void CheckMapobject::lateUpdate() {

@@ -19,7 +19,9 @@
 #include "menus/Modeselectionpage.h"
 #include "menus/Settingspage.h"
 #include "menus/Upgradepage.h"
+#include "mission/Accessiblehud.h"
 #include "mission/Canvashandler.h"
+#include "mission/Captions.h"
 #include "mission/Checkslidervalue.h"
 #include "mission/DestroyAfter.h"
 #include "mission/Disableit.h"
@@ -94,6 +96,8 @@ void registerClasses() {
     rl::registerClass<Loadinganim>();
     rl::registerClass<Checkslidervalue>();
     rl::registerClass<Canvashandler>();
+    rl::registerClass<Captions>();
+    rl::registerClass<Accessiblehud>();
     rl::registerClass<AD_Wrapper>();
     rl::registerClass<ImageFillController>();
     rl::registerClass<AdManager>();

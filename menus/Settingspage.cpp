@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "menus/Menupage.h"
+#include "mission/Gamesettings.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/ui/Graphic.h"
 
 rl::Ref<Settingspage> Settingspage::Obj;
 bool Settingspage::IsMute = false;
@@ -24,6 +26,9 @@ void Settingspage::bind(rl::ClassBuilder<Settingspage>& b) {
     b.method<&Settingspage::Privacybuttonclicked>("Privacybuttonclicked");
     b.method<&Settingspage::Termsandconditionclicked>("Termsandconditionclicked");
     b.method<&Settingspage::CheckSoundStatus>("CheckSoundStatus");
+    b.field("Optionlabels", &Settingspage::Optionlabels);
+    b.method<&Settingspage::Cyclesetting>("Cyclesetting");
+    b.method<&Settingspage::Showsettings>("Showsettings");
 }
 
 void Settingspage::awake() {
@@ -33,6 +38,7 @@ void Settingspage::awake() {
 
 void Settingspage::Settingsup() {
     openPanel();
+    Showsettings();
     CheckSoundStatus();
 }
 
@@ -83,3 +89,23 @@ void Settingspage::openPage(const std::string& url, const char* what) {
 void Settingspage::Privacybuttonclicked() { openPage(Privacypolicyurl, "privacy-policy"); }
 
 void Settingspage::Termsandconditionclicked() { openPage(Termsurl, "terms-of-service"); }
+
+void Settingspage::Cyclesetting(int option) {
+    if (option < 0 || option >= Gamesettings::Count) {
+        rl::logError("Settingspage.Cyclesetting: no setting ", option, " (0..", Gamesettings::Count - 1,
+                     "); check the button's argument");
+        return;
+    }
+    Gamesettings::cycle(Gamesettings::Option(option));
+    Showsettings();
+    Menupage::Playbuttonsound();
+}
+
+void Settingspage::Showsettings() {
+    const int n = std::min(int(Optionlabels.size()), int(Gamesettings::Count));
+    for (int i = 0; i < n; ++i) {
+        rl::GameObject* o = Optionlabels[std::size_t(i)];
+        if (rl::Text* t = o ? o->getComponent<rl::Text>() : nullptr)
+            t->setText(Gamesettings::Caption(Gamesettings::Option(i)));
+    }
+}

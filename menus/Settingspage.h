@@ -1,8 +1,11 @@
 #pragma once
 // The settings pop-up over the menu page: all sound on or off (the listener's
 // volume, which every scene shares), and the maker's privacy policy and terms of
-// service in the system browser.
+// service in the system browser; and the player's own settings (look, layout,
+// captions, colours, text size, eco mode, pad aim help), each a button that
+// steps through its values and shows the one in force.
 #include <string>
+#include <vector>
 
 #include "menus/Menupanel.h"
 
@@ -19,6 +22,8 @@ public:
     /// The maker's pages; only http and https addresses are opened.
     std::string Privacypolicyurl;
     std::string Termsurl;
+    /// The caption of each setting's button, in Gamesettings::Option order.
+    std::vector<rl::GameObject*> Optionlabels;
 
     void awake() override;
 
@@ -31,6 +36,11 @@ public:
     void Termsandconditionclicked();
     /// One of the two sound buttons, by `IsMute`; then the click.
     void CheckSoundStatus();
+    /// Steps setting `option` (a Gamesettings::Option) to its next value, stores it and
+    /// shows it on its button; then the click.
+    void Cyclesetting(int option);
+    /// Writes every setting's value on its button.
+    void Showsettings();
 
     /// True when `url` is an http or https address (the only pages this page opens).
     static bool Isweburl(const std::string& url);

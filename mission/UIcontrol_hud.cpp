@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menus/Upgradepage.h"
+#include "mission/Gamesettings.h"
 #include "mission/PlayerLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/audio/Audio.h"
@@ -57,7 +58,11 @@ void UIcontrol::setScopePicture() {
 // The crosshair belongs to the unzoomed view; the scope picture replaces it.
 void UIcontrol::showCrosshair(bool on) { setImageEnabled(Crosshair, on); }
 
-void UIcontrol::Showhealthbar(float hitpoints) { setFill(Healthvalue, hitpoints / PlayerLink::kFullHitpoints); }
+void UIcontrol::Showhealthbar(float hitpoints) {
+    setFill(Healthvalue, hitpoints / PlayerLink::kFullHitpoints);
+    // The bar also says by colour how much is left (in the colour-safe pair when chosen).
+    if (Healthvalue) Healthvalue->color = Gamesettings::Healthcolour(100 * hitpoints / PlayerLink::kFullHitpoints);
+}
 
 void UIcontrol::Showplayerhealth(float hitpoints) {
     Showhealthbar(hitpoints);

@@ -5,6 +5,7 @@
 
 #include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
+#include "mission/Gamesettings.h"
 #include "mission/TutorialLink.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -152,7 +153,8 @@ void CameraControllesAssaults::fixedUpdate() {
     const float f = _targetFieldOfView;
     const float k = (f / 40) * float(sensitivity());
     rotationX += m_pendingTurn.x * k;
-    rotationY += m_pendingTurn.y * k;
+    // Inverted look: moving up looks down, as on a flight stick.
+    rotationY += m_pendingTurn.y * k * (Gamesettings::on(Gamesettings::Invertlook) ? -1.0f : 1.0f);
     m_pendingTurn = {0, 0};
     rotationY = rl::clamp(rotationY, _minYAngle + f / 40, _maxYAngle + f / 20);
 

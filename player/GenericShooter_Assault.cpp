@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mission/Captions.h"
 #include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/AnimationClip.h"
@@ -171,6 +172,7 @@ void GenericShooter_Assault::reload() {
         myAudioSource->setVolume(1);
         myAudioSource->setTime(audioTime);
         myAudioSource->play();
+        Captions::Say("Reloading");
     }
     setAnimCount(2);
     invoke("ReloadClip", kClipOutSeconds);

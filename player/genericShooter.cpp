@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mission/Captions.h"
 #include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animation.h"
@@ -316,6 +317,7 @@ void genericShooter::reload() {
         myAudioSource->setVolume(1);
         myAudioSource->setTime(audioTime);
         myAudioSource->play();
+        Captions::Say("Reloading");
     }
     if (a && reloadAnim) {
         a->play(reloadAnim->name());

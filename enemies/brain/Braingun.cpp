@@ -5,6 +5,7 @@
 #include "enemies/brain/Brainaim.h"
 #include "enemies/brain/Brainsight.h"
 #include "enemies/brain/Enemygrenade.h"
+#include "mission/Captions.h"
 #include "mission/UIcontrol.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -152,6 +153,7 @@ void Braingun::Fireshot() {
         }
     }
     if (Source && Firesound) Source->playOneShot(Firesound, Firevolume * rl::random::range(0.85f, 1.0f));
+    Captions::Heard("Gunfire", origin);
     gameObject()->sendMessage("Braingunfired");
     if (Hasmuzzleflash)
         if (Poolmanager* pool = Poolmanager::Obj.get())

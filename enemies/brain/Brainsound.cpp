@@ -1,5 +1,6 @@
 #include "enemies/brain/Brainsound.h"
 
+#include "mission/Captions.h"
 #include "platform/audio/Audio.h"
 
 void Brainsound::bind(rl::ClassBuilder<Brainsound>& b) {
@@ -16,6 +17,7 @@ void Brainsound::awake() { m_last = transform().position(); }
 
 void Brainsound::Brainalerted() {
     if (Source && Alertsound) Source->playOneShot(Alertsound, 0.9f);
+    Captions::Heard("A shout", transform().position());
 }
 
 void Brainsound::Brainhit() {

@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 #include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
+#include "mission/Gamesettings.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "player/CameraController.h"
@@ -120,6 +121,22 @@ TEST_F(Look, SettingPicksTheLookSpeedFromTheTable) {
         lift(1, {1120, 400});
     }
     Checkslidervalue::Sensitivityvalue = saved;
+}
+
+TEST_F(Look, InvertedLookPitchesTheOtherWayAndLeavesTheTurnAlone) {
+    set(40, 100);
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "normal");
+        Gamesettings::set(Gamesettings::Invertlook, inverted);
+        look->rotationY = 0;
+        const float yaw = look->rotationX;
+        drag(1, {800, 300}, {40, 72});  // up a tenth of the screen, a little right
+        const float pitch = 72.0f / 1280 / 1.15f * 100;
+        EXPECT_NEAR(look->rotationY, inverted ? -pitch : pitch, 0.01f);
+        EXPECT_NEAR(look->rotationX - yaw, 40.0f / 1280 / 1.15f * 100, 0.01f);
+        lift(1, {840, 372});
+    }
+    Gamesettings::set(Gamesettings::Invertlook, 0);
 }
 
 TEST_F(Look, DragFromTheStickNeverTurnsUntilItEnds) {

@@ -178,4 +178,23 @@ void buildHud(sg::Scene& s) {
     rect(htext, Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0, 0.5f}, .pos = {70, 0}, .size = {-70, 0}});
     hudText(htext, "HEAD SHOT!", 36, "MiddleLeft", sg::color("#ffd24a"));
     head.add("Disableit").set("Timedelay", 1.2f);
+
+    // Captions of what is heard (the captions setting), low in the middle, clear of
+    // the stick and the fire cluster on either side.
+    sg::Node& captions = hud.child("Captions", "hud/captions");
+    rect(captions,
+         Box{.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0}, .pos = {0, 40}, .size = {600, 130}});
+    sg::Node& cpanel = captions.child("Panel", "hud/captions/panel").active(false);
+    rect(cpanel, Box{.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 0}, .pos = {0, 0}, .size = {0, 48}});
+    image(cpanel, "ui/white.png", sg::color(0, 0, 0, 0.55f)).set("raycastTarget", false);
+    sg::Node& ctext = cpanel.child("Text", "hud/captions/text");
+    rect(ctext, stretch(8));
+    hudText(ctext, "", 24, "LowerCenter").set("wrap", true);
+    captions.add("Captions").ref("Captiontext", "hud/captions/text", "Text").ref("Captionpanel", "hud/captions/panel");
+
+    // The player's settings: the mirrored layout, larger text, the health colours.
+    hud.add("Accessiblehud")
+        .ref("Mirrorroot", "hud/allcontrols")
+        .ref("Textroot", ids::kHudCanvas)
+        .ref("Healthfill", "hud/health/fill", "Image");
 }

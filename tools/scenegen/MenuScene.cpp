@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Ids.h"
 #include "MenuParts.h"
@@ -280,23 +281,36 @@ void dayNight(sg::Node& canvas) {
 void settings(sg::Node& canvas) {
     sg::Node& p = page(canvas, "Settingspage", kSettings, "Settingspage");
     picture(p, "Dim", ui::stretch(), "ui/white.png", sg::color(0, 0, 0, 0.5f)).comp("Image").set("raycastTarget", true);
-    sg::Node& panel = picture(p, "Panel", ui::centred(0, -10, 600, 480), "ui/panel.png");
+    sg::Node& panel = picture(p, "Panel", ui::centred(0, -10, 1120, 600), "ui/panel.png");
     panel.comp("Image").set("imageType", "Sliced");
     label(panel, "Title", kSettings + "/title", {0, 1, 1, 1, 0.5f, 1, 0, -24, 0, 56}, "SETTINGS", 42, 4,
           sg::color("#ffd27a"));
     const std::string cls = "Settingspage";
     // One of the two sound buttons shows: each tells what is on and switches it.
-    button(panel, "Soundoff", kSettings + "/soundoff", ui::centred(0, 70, 400, 90), "button_green", "sound_on",
+    button(panel, "Soundoff", kSettings + "/soundoff", ui::centred(-270, 110, 400, 90), "button_green", "sound_on",
            "SOUND ON", on(kSettings, cls, "Soundofffunc"), 0.1f);
-    button(panel, "Soundon", kSettings + "/soundon", ui::centred(0, 70, 400, 90), "button_grey", "sound_off",
+    button(panel, "Soundon", kSettings + "/soundon", ui::centred(-270, 110, 400, 90), "button_grey", "sound_off",
            "SOUND OFF", on(kSettings, cls, "Soundonfunc"), 0.1f);
-    button(panel, "Privacybutton", kSettings + "/privacy", ui::centred(0, -40, 400, 80), "button", "shield",
+    button(panel, "Privacybutton", kSettings + "/privacy", ui::centred(-270, 0, 400, 80), "button", "shield",
            "PRIVACY POLICY", on(kSettings, cls, "Privacybuttonclicked"), 0.2f, 26);
-    button(panel, "Termsbutton", kSettings + "/terms", ui::centred(0, -140, 400, 80), "button", "doc",
+    button(panel, "Termsbutton", kSettings + "/terms", ui::centred(-270, -100, 400, 80), "button", "doc",
            "TERMS OF SERVICE", on(kSettings, cls, "Termsandconditionclicked"), 0.3f, 26);
     button(panel, "Closebutton", kSettings + "/close", {1, 1, 1, 1, 0.5f, 0.5f, -8, -8, 76, 76}, "button_round",
            "close", "", on(kSettings, cls, "SettingsDown"), 0.15f);
+    // The player's own settings, one button each in the order of Gamesettings'
+    // options; the page writes the value in force on each.
+    constexpr const char* kOptions[] = {"invertlook", "lefthanded", "captions", "colourblind",
+                                        "textscale",  "ecomode",    "framecap", "padaim"};
+    std::vector<std::string> labels;
+    float y = 178;
+    for (int i = 0; i < int(std::size(kOptions)); ++i, y -= 61) {
+        const std::string id = kSettings + "/option/" + kOptions[i];
+        button(panel, std::string("Option_") + kOptions[i], id, ui::centred(250, y, 460, 54), "button", "", "-",
+               on(kSettings, cls, "Cyclesetting", i), 0.1f + 0.03f * float(i), 24);
+        labels.push_back(id + "/label");
+    }
     p.comp(cls)
+        .refs("Optionlabels", labels)
         .ref("Soundon", kSettings + "/soundon")
         .ref("Soundoff", kSettings + "/soundoff")
         // The maker's pages; set them to the published addresses.
