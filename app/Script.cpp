@@ -163,9 +163,15 @@ struct MissionArgs {
 struct GunArgs {
     int gun;
 };
+struct PadArgs {
+    enum Action { Connect, Disconnect, Down, Up, Press, Axis } action;
+    PadButton button = PadButton::Count;
+    PadAxis axis = PadAxis::Count;
+    float value = 0;
+};
 struct NoArgs {};
 using Args = std::variant<NoArgs, TouchArgs, DragArgs, KeyArgs, NameArgs, CallArgs, ReachArgs, FlagArgs, TextArgs,
-                          FillArgs, PositionArgs, AimArgs, MissionArgs, GunArgs>;
+                          FillArgs, PositionArgs, AimArgs, MissionArgs, GunArgs, PadArgs>;
 
 struct Row;
 struct Cmd {
@@ -290,6 +296,38 @@ bool parseKey(Reader& r, Args& out) {
     return true;
 }
 
+bool parsePad(Reader& r, Args& out) {
+    PadArgs a{};
+    const std::string& p = r.w[1];
+    const std::size_t n = r.w.size();
+    if ((p == "connect" || p == "disconnect") && n == 2) {
+        a.action = p == "connect" ? PadArgs::Connect : PadArgs::Disconnect;
+    } else if ((p == "down" || p == "up" || p == "press") && n == 3) {
+        a.action = p == "down" ? PadArgs::Down : p == "up" ? PadArgs::Up : PadArgs::Press;
+        a.button = padButtonFromName(r.w[2]);
+        if (a.button == PadButton::Count)
+            return r.err = "unknown pad button \"" + r.w[2] +
+                           "\" (south, east, west, north, back, start, leftshoulder, rightshoulder, leftstick, "
+                           "rightstick, up, down, left, right)",
+                   false;
+    } else if (p == "axis" && n == 4) {
+        a.action = PadArgs::Axis;
+        a.axis = padAxisFromName(r.w[2]);
+        if (a.axis == PadAxis::Count)
+            return r.err =
+                       "unknown pad axis \"" + r.w[2] + "\" (leftx, lefty, rightx, righty, lefttrigger, righttrigger)",
+                   false;
+        double v;
+        if (!toNumber(r.w[3], v) || v < -1 || v > 1)
+            return r.err = "a pad axis takes a number from -1 to 1, not \"" + r.w[3] + "\"", false;
+        a.value = float(v);
+    } else {
+        return r.err = "expected: pad connect|disconnect, pad down|up|press BUTTON or pad axis AXIS VALUE", false;
+    }
+    out = a;
+    return true;
+}
+
 // The last word names the thing (object, scene, file, text).
 bool parseName(Reader& r, Args& out) {
     out = NameArgs{r.w.back()};
@@ -410,6 +448,49 @@ void runKey(Impl& s, World&, const Cmd& c, double) {
     if (a.action != KeyArgs::Up) Input::injectKeyDown(a.key);
     if (a.action == KeyArgs::Up) Input::injectKeyUp(a.key);
     if (a.action == KeyArgs::Press) s.nextFrame.push_back([k = a.key] { Input::injectKeyUp(k); });
+}
+
+// With a window the pad is one SDL makes for us, so its events come through SDL's
+// game-controller layer like a real pad's; headless they are injected.
+void runPad(Impl& s, World&, const Cmd& c, double) {
+    if (!s.needInput(c)) return;
+    InputSystem* in = Input::system();
+    const PadArgs& a = as<PadArgs>(c);
+    const bool real = in->pumpsEvents();
+    auto button = [real, in](PadButton b, bool down) {
+        if (real)
+            input::setVirtualPadButton(b, down);
+        else
+            in->injectPadButton(b, down);
+    };
+    switch (a.action) {
+        case PadArgs::Connect:
+            if (!real)
+                in->injectPadConnected(true);
+            else if (!input::attachVirtualPad())
+                s.fail(c, "no pad could be made");
+            break;
+        case PadArgs::Disconnect:
+            if (real)
+                input::detachVirtualPad();
+            else
+                in->injectPadConnected(false);
+            break;
+        case PadArgs::Down:
+        case PadArgs::Up:
+            button(a.button, a.action == PadArgs::Down);
+            break;
+        case PadArgs::Press:
+            button(a.button, true);
+            s.nextFrame.push_back([button, b = a.button] { button(b, false); });
+            break;
+        case PadArgs::Axis:
+            if (real)
+                input::setVirtualPadAxis(a.axis, a.value);
+            else
+                in->injectPadAxis(a.axis, a.value);
+            break;
+    }
 }
 
 void runPress(Impl& s, World& world, const Cmd& c, double) {
@@ -571,6 +652,7 @@ const Row kRows[] = {
     {"drag", 9, 9, "drag ID X0 Y0 -> X1 Y1 over SECONDS", parseDrag, runDrag},
     {"key", 3, 3, "key down|up|press NAME", parseKey, runKey},
     {"press", 2, 2, "press NAME", parseName, runPress},
+    {"pad", 2, 4, "pad connect|disconnect, pad down|up|press BUTTON, pad axis AXIS VALUE", parsePad, runPad},
     {"call", 3, 4, "call NAME METHOD [ARG]", parseCall, runCall},
     {"load", 2, 2, "load SCENE", parseName, runLoad},
     {"await scene", 3, 3, "await scene NAME", parseAwait, runAwait},

@@ -12,6 +12,12 @@
 //   drag ID X0 Y0 -> X1 Y1 over S     finger down, moved every frame for S seconds, up;
 //                                     the next command waits for the drag to end
 //   key down|up|press NAME            a key by name (space, escape, a, f1 ...); press = down, up a frame later
+//   pad connect|disconnect            a game pad plugged in or pulled out (with a window: a pad SDL
+//                                     makes, so its events take the real pad path)
+//   pad down|up|press BUTTON          a pad button (south, east, west, north, start, back, up, down,
+//                                     left, right, ...); press = down, up a frame later
+//   pad axis AXIS VALUE               a stick or trigger (leftx, lefty, rightx, righty, lefttrigger,
+//                                     righttrigger) at VALUE, -1..1 (+y pushed away)
 //   press NAME                        touch down and, a frame later, up at the centre of a UI element
 //                                     (names: an active object of the name is taken before an inactive one)
 //   call NAME METHOD [ARG]            sends METHOD (by name) to the object NAME; ARG is a number,

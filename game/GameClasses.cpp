@@ -17,6 +17,7 @@
 #include "menus/Menupanel.h"
 #include "menus/Missionselectionpage.h"
 #include "menus/Modeselectionpage.h"
+#include "menus/Padmenu.h"
 #include "menus/Settingspage.h"
 #include "menus/Upgradepage.h"
 #include "mission/Accessiblehud.h"
@@ -85,6 +86,7 @@ void registerClasses() {
     rl::registerClass<Buttonanim>();
     rl::registerClass<UIButtonClickAnimation>();
     rl::registerClass<Menubackkey>();
+    rl::registerClass<Padmenu>();
     rl::registerClass<Daynightlevel>();
     rl::registerClass<UIcontrol>();
     rl::registerClass<GameVar>();

@@ -165,6 +165,9 @@ public:
 
 private:
     std::uint64_t m_devKeyFrame = ~std::uint64_t(0);
+    bool m_padFiring = false, m_padZooming = false;
+    /// The pad's triggers and buttons, like the on-screen controls (from update()).
+    void padControls();
     void levelCompleteShown();
     void announce(PageType page) const;
     void showResultPage(bool complete);

@@ -44,6 +44,45 @@ void UIcontrol::update() {
     if (Input::getKeyDown(Key::Space) && TutorialLink::open(Tutorialcontrol::Jump)) CheckJumpfunc();
     if (Input::getKeyUp(Key::Space)) DisableJumpe();
     if (Input::getKeyDown(Key::C) && TutorialLink::open(Tutorialcontrol::Crouch)) CheckCrouchStatus();
+    padControls();
+}
+
+void UIcontrol::padControls() {
+    // A pad works like the buttons as well: the right trigger fires while pulled,
+    // the left one zooms, the bottom face button jumps, the right one crouches and
+    // start pauses and resumes. The triggers have a little play so a resting finger
+    // neither fires nor stops.
+    using rl::Input;
+    using rl::PadAxis;
+    using rl::PadButton;
+    if (!Input::padConnected()) {
+        if (m_padFiring) Stopshootnow();
+        m_padFiring = m_padZooming = false;
+        return;
+    }
+    const float fire = Input::getPadAxis(PadAxis::RightTrigger), zoom = Input::getPadAxis(PadAxis::LeftTrigger);
+    if (!m_padFiring && fire > 0.5f && TutorialLink::open(Tutorialcontrol::Shoot)) {
+        m_padFiring = true;
+        Shootnow();
+    } else if (m_padFiring && fire < 0.3f) {
+        m_padFiring = false;
+        Stopshootnow();
+    }
+    if (!m_padZooming && zoom > 0.5f) {
+        m_padZooming = true;
+        if (TutorialLink::open(Tutorialcontrol::Zoom)) CheckZoomstatus();
+    } else if (m_padZooming && zoom < 0.3f) {
+        m_padZooming = false;
+    }
+    if (Input::getPadButtonDown(PadButton::South) && TutorialLink::open(Tutorialcontrol::Jump)) CheckJumpfunc();
+    if (Input::getPadButtonUp(PadButton::South)) DisableJumpe();
+    if (Input::getPadButtonDown(PadButton::East) && TutorialLink::open(Tutorialcontrol::Crouch)) CheckCrouchStatus();
+    if (Input::getPadButtonDown(PadButton::Start)) {
+        if (Pauseset && Pauseset->activeSelf())
+            Hidepauseset();
+        else if (Allcontrols && Allcontrols->activeInHierarchy() && TutorialLink::open(Tutorialcontrol::Pause))
+            Showpauseset();
+    }
 }
 
 void UIcontrol::CheckZoomstatus() {

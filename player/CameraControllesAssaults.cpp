@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "enemies/Hitvocabulary.h"
 #include "mission/Checkslidervalue.h"
 #include "mission/GameVar.h"
 #include "mission/Gamesettings.h"
@@ -10,6 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -149,6 +152,7 @@ void CameraControllesAssaults::fixedUpdate() {
     const float dt = rl::Time::deltaTime();
     SetFieldOfView(dt);
     collectTouches(true);
+    m_pendingTurn += padTurn(dt);
 
     const float f = _targetFieldOfView;
     const float k = (f / 40) * float(sensitivity());
@@ -160,6 +164,26 @@ void CameraControllesAssaults::fixedUpdate() {
 
     looksteps::settle(transform(), FinalRotWithLerp, rotationX, rotationY, extraXVal, extraYVal, 4, dt,
                       GameVar::GameControlles == 3 || GameVar::GameControlles == 1);
+}
+
+rl::Vec2 CameraControllesAssaults::padTurn(float dt) const {
+    if (!rl::Input::padConnected()) return {};
+    const rl::Vec2 raw{rl::Input::getPadAxis(rl::PadAxis::RightX), rl::Input::getPadAxis(rl::PadAxis::RightY)};
+    rl::Vec2 stick = rl::shapeStick(raw, kPadDeadZone, kPadCurve);
+    if (stick.x == 0 && stick.y == 0) return {};
+    if (Gamesettings::on(Gamesettings::Padaimslowdown) && overEnemy()) stick = stick * kPadAimSlowdown;
+    return stick * (kPadScreensPerSecond * dt);
+}
+
+bool CameraControllesAssaults::overEnemy() const {
+    // What the crosshair rests on: the world hides an enemy behind it.
+    constexpr std::uint32_t mask = rl::layerBit(hitvocab::kDefaultLayer) | rl::layerBit(hitvocab::kEnemyLayer) |
+                                   rl::layerBit(hitvocab::kHitBoxLayer);
+    const rl::Transform& t = transform();
+    rl::RaycastHit hit;
+    if (!rl::Physics::raycast(t.position(), t.forward(), hit, 1000, mask)) return false;
+    const rl::GameObject* o = hit.collider ? hit.collider->gameObject() : hit.object;
+    return o && (o->layer() == hitvocab::kEnemyLayer || o->layer() == hitvocab::kHitBoxLayer);
 }
 
 void CameraControllesAssaults::ZoomCamera() {

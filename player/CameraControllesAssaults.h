@@ -67,7 +67,22 @@ public:
     /// logs one error line and uses the nearest end).
     int sensitivity();
 
+    /// The pad's right stick: a round dead zone of this share of its throw, then a
+    /// squared response, so small pushes aim finely.
+    static constexpr float kPadDeadZone = 0.15f;
+    static constexpr float kPadCurve = 2.0f;
+    /// Screen sizes of turn a second at full throw (the touch drag's unit: about 120
+    /// degrees a second unzoomed at the middle sensitivity).
+    static constexpr float kPadScreensPerSecond = 1.2f;
+    /// Share of the pad's turn kept while the crosshair rests on an enemy (the aim-help
+    /// setting, off by default; touches never slow down).
+    static constexpr float kPadAimSlowdown = 0.4f;
+
 private:
+    /// This physics step's turn from the pad's right stick, in screen sizes.
+    rl::Vec2 padTurn(float dt) const;
+    /// The view's centre rests on an enemy's collider (not hidden by the world).
+    bool overEnemy() const;
     void collectTouches(bool accumulate);
     bool keptFromLook(int fingerId) const;
     int m_badSensitivityLogged = -1000;

@@ -88,6 +88,74 @@ Key fromScancode(SDL_Scancode s) {
 void defaultResize(int w, int h) { render::onWindowResized(w, h); }
 void defaultFullscreen() { render::toggleFullscreen(); }
 
+struct PadNameEntry {
+    const char* name;
+    int value;
+};
+const PadNameEntry kPadButtons[] = {
+    {"south", int(PadButton::South)},
+    {"east", int(PadButton::East)},
+    {"west", int(PadButton::West)},
+    {"north", int(PadButton::North)},
+    {"back", int(PadButton::Back)},
+    {"start", int(PadButton::Start)},
+    {"leftshoulder", int(PadButton::LeftShoulder)},
+    {"rightshoulder", int(PadButton::RightShoulder)},
+    {"leftstick", int(PadButton::LeftStick)},
+    {"rightstick", int(PadButton::RightStick)},
+    {"up", int(PadButton::DpadUp)},
+    {"down", int(PadButton::DpadDown)},
+    {"left", int(PadButton::DpadLeft)},
+    {"right", int(PadButton::DpadRight)},
+};
+const PadNameEntry kPadAxes[] = {
+    {"leftx", int(PadAxis::LeftX)},
+    {"lefty", int(PadAxis::LeftY)},
+    {"rightx", int(PadAxis::RightX)},
+    {"righty", int(PadAxis::RightY)},
+    {"lefttrigger", int(PadAxis::LeftTrigger)},
+    {"righttrigger", int(PadAxis::RightTrigger)},
+};
+
+// SDL's standard layout, in PadButton order.
+constexpr SDL_GameControllerButton kSdlButtons[int(PadButton::Count)] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+constexpr SDL_GameControllerAxis kSdlAxes[int(PadAxis::Count)] = {
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+};
+
+int padButtonOf(Uint8 sdl) {
+    for (int i = 0; i < int(PadButton::Count); ++i)
+        if (kSdlButtons[i] == sdl) return i;
+    return -1;
+}
+int padAxisOf(Uint8 sdl) {
+    for (int i = 0; i < int(PadAxis::Count); ++i)
+        if (kSdlAxes[i] == sdl) return i;
+    return -1;
+}
+bool isStickY(int a) { return a == int(PadAxis::LeftY) || a == int(PadAxis::RightY); }
+bool isTrigger(int a) { return a == int(PadAxis::LeftTrigger) || a == int(PadAxis::RightTrigger); }
+
+// The left stick walks through the "Horizontal" and "Vertical" axes past this share
+// of its throw (worn sticks rest a little off centre).
+constexpr float kWalkDeadZone = 0.2f;
+
 int axisIndex(std::string_view name) {
     if (name == "Horizontal") return 0;
     if (name == "Vertical") return 1;
@@ -126,14 +194,98 @@ const char* keyName(Key k) {
     return "none";
 }
 
+static std::string lower(std::string_view s) {
+    std::string n(s);
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+PadButton padButtonFromName(std::string_view name) {
+    const std::string n = lower(name);
+    for (const auto& e : kPadButtons)
+        if (n == e.name) return PadButton(e.value);
+    return PadButton::Count;
+}
+
+PadAxis padAxisFromName(std::string_view name) {
+    const std::string n = lower(name);
+    for (const auto& e : kPadAxes)
+        if (n == e.name) return PadAxis(e.value);
+    return PadAxis::Count;
+}
+
+Vec2 shapeStick(Vec2 raw, float deadZone, float exponent) {
+    if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) return {};
+    const float len = raw.length();
+    deadZone = std::clamp(deadZone, 0.0f, 0.95f);
+    if (len <= deadZone) return {};
+    const float t = std::min(1.0f, (len - deadZone) / (1 - deadZone));
+    const float shaped = std::pow(t, std::max(exponent, 0.1f));
+    return raw / len * shaped;
+}
+
 InputSystem::Hooks& InputSystem::hooks() {
     static Hooks h{&defaultResize, &defaultFullscreen};
     return h;
 }
 
-InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) {}
+InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) {
+    // Pads already plugged in arrive as "added" events with the first frame's events.
+    if (m_pump && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logWarning("input: no game pads (", SDL_GetError(), ")");
+}
 
-InputSystem::~InputSystem() = default;
+InputSystem::~InputSystem() {
+    if (m_pump && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        for (auto& p : m_pads) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.second));
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    m_pads.clear();
+}
+
+void InputSystem::openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        logWarning("input: pad ", deviceIndex, " could not be opened (", SDL_GetError(), ")");
+        return;
+    }
+    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    for (auto& p : m_pads)
+        if (p.first == id) {
+            SDL_GameControllerClose(c);  // already open: SDL counts opens
+            return;
+        }
+    m_pads.push_back({id, c});
+    const char* name = SDL_GameControllerName(c);
+    logInfo("input: pad connected: ", name ? name : "(unnamed)");
+    m_queue.push_back({EvKind::PadConnected, 0, {}, Key::None});
+}
+
+void InputSystem::closePad(int instanceId) {
+    auto it = std::find_if(m_pads.begin(), m_pads.end(), [&](auto& p) { return p.first == instanceId; });
+    if (it == m_pads.end()) return;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+    m_pads.erase(it);
+    logInfo("input: pad disconnected");
+    m_queue.push_back({EvKind::PadDisconnected, 0, {}, Key::None});
+}
+
+void InputSystem::injectPadConnected(bool connected) {
+    m_queue.push_back({connected ? EvKind::PadConnected : EvKind::PadDisconnected, 0, {}, Key::None});
+}
+void InputSystem::injectPadButton(PadButton b, bool down) {
+    if (b < PadButton::South || b >= PadButton::Count) return;
+    m_queue.push_back({down ? EvKind::PadButtonDown : EvKind::PadButtonUp, int(b), {}, Key::None});
+}
+void InputSystem::injectPadAxis(PadAxis a, float value) {
+    if (a < PadAxis::LeftX || a >= PadAxis::Count) return;
+    if (!std::isfinite(value)) {
+        logError("input: pad axis ", int(a), " refused: ", value, " is not a number");
+        return;
+    }
+    m_queue.push_back({EvKind::PadAxisMoved, int(a), {value, 0}, Key::None});
+}
 
 // Finger ids index the mouse-button arrays (0 and 1) and touch lists; positions feed UI
 // hit tests and look deltas. Anything else is refused where it enters.
@@ -224,6 +376,31 @@ void InputSystem::pumpSdl() {
                 if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p, Key::None});
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                openPad(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                closePad(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const int b = padButtonOf(ev.cbutton.button);
+                if (b >= 0)
+                    m_queue.push_back(
+                        {ev.type == SDL_CONTROLLERBUTTONDOWN ? EvKind::PadButtonDown : EvKind::PadButtonUp,
+                         b,
+                         {},
+                         Key::None});
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                const int a = padAxisOf(ev.caxis.axis);
+                if (a < 0) break;
+                float v = std::clamp(float(ev.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                if (isStickY(a)) v = -v;  // SDL's sticks read +y toward the player
+                m_queue.push_back({EvKind::PadAxisMoved, a, {v, 0}, Key::None});
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -266,10 +443,51 @@ void InputSystem::apply(const Event& e, std::vector<Event>& deferred) {
                 return int(i);
         return -1;
     };
+    if (e.kind >= EvKind::PadConnected) m_padUsedFrame = m_frame;
     switch (e.kind) {
         case EvKind::Quit:
             m_quit = true;
             break;
+        case EvKind::PadConnected:
+            ++m_padCount;
+            break;
+        case EvKind::PadDisconnected:
+            if (m_padCount > 0) --m_padCount;
+            if (m_padCount == 0) {
+                // The pad went with its buttons held and sticks pushed: let go of all.
+                for (int b = 0; b < int(PadButton::Count); ++b)
+                    if (m_padHeld[b]) {
+                        m_padHeld[b] = false;
+                        m_padUp[b] = true;
+                    }
+                std::fill(std::begin(m_padAxis), std::end(m_padAxis), 0.0f);
+            }
+            break;
+        case EvKind::PadButtonDown: {
+            const int b = e.id;
+            if (b < 0 || b >= int(PadButton::Count) || m_padHeld[b]) break;
+            m_padHeld[b] = m_padDown[b] = m_padChanged[b] = true;
+            break;
+        }
+        case EvKind::PadButtonUp: {
+            const int b = e.id;
+            if (b < 0 || b >= int(PadButton::Count)) break;
+            if (m_padChanged[b]) {
+                deferred.push_back(e);  // let the press be seen for a frame
+                break;
+            }
+            if (m_padHeld[b]) {
+                m_padHeld[b] = false;
+                m_padUp[b] = true;
+            }
+            break;
+        }
+        case EvKind::PadAxisMoved: {
+            const int a = e.id;
+            if (a < 0 || a >= int(PadAxis::Count)) break;
+            m_padAxis[a] = std::clamp(e.pos.x, isTrigger(a) ? 0.0f : -1.0f, 1.0f);
+            break;
+        }
         case EvKind::KeyDown: {
             int k = idx(e.key);
             if (!k || m_keyHeld[k]) break;
@@ -363,8 +581,24 @@ void InputSystem::beginFrame() {
     std::fill(std::begin(m_keyUp), std::end(m_keyUp), false);
     std::fill(std::begin(m_keyChanged), std::end(m_keyChanged), false);
     for (int b = 0; b < 3; ++b) m_mouseDown[b] = m_mouseUp[b] = false;
+    std::fill(std::begin(m_padDown), std::end(m_padDown), false);
+    std::fill(std::begin(m_padUp), std::end(m_padUp), false);
+    std::fill(std::begin(m_padChanged), std::end(m_padChanged), false);
 
     if (m_pump) pumpSdl();
+
+    // The frame's new events follow those held over from the last frame. A replay
+    // puts its recorded ones in their place; a recording sees them all.
+    const std::size_t held = std::min(m_deferredCount, m_queue.size());
+    if (m_playback) {
+        const bool quit = std::any_of(m_queue.begin() + long(held), m_queue.end(),
+                                      [](const Event& e) { return e.kind == EvKind::Quit; });
+        m_queue.resize(held);
+        m_playback(m_frame, m_queue);
+        if (quit) m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
+    }
+    if (m_recorder)
+        for (std::size_t i = held; i < m_queue.size(); ++i) m_recorder(m_frame, m_queue[i]);
 
     m_work.swap(m_queue);
     m_queue.clear();
@@ -376,7 +610,9 @@ void InputSystem::beginFrame() {
             if ((d.kind == EvKind::TouchUp &&
                  (e.kind == EvKind::TouchDown || e.kind == EvKind::TouchMove || e.kind == EvKind::TouchUp) &&
                  d.id == e.id) ||
-                (d.kind == EvKind::KeyUp && (e.kind == EvKind::KeyDown || e.kind == EvKind::KeyUp) && d.key == e.key))
+                (d.kind == EvKind::KeyUp && (e.kind == EvKind::KeyDown || e.kind == EvKind::KeyUp) && d.key == e.key) ||
+                (d.kind == EvKind::PadButtonUp && (e.kind == EvKind::PadButtonDown || e.kind == EvKind::PadButtonUp) &&
+                 d.id == e.id))
                 held = true;
         if (held)
             deferred.push_back(e);
@@ -385,6 +621,7 @@ void InputSystem::beginFrame() {
     }
     m_work.clear();
     m_queue.insert(m_queue.begin(), deferred.begin(), deferred.end());
+    m_deferredCount = deferred.size();
 
     for (std::size_t i = 0; i < m_touches.size(); ++i) {
         Touch& t = m_touches[i];
@@ -412,6 +649,16 @@ void InputSystem::updateAxes(float dt) {
     };
     m_axisRaw[0] = raw(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
     m_axisRaw[1] = raw(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
+    if (m_padCount > 0) {
+        // Each axis on its own: a stick pushed straight ahead but resting a little
+        // to one side walks straight.
+        auto walk = [](float v) {
+            const float a = std::fabs(v);
+            return a <= kWalkDeadZone ? 0.0f : std::copysign((a - kWalkDeadZone) / (1 - kWalkDeadZone), v);
+        };
+        m_axisRaw[0] = std::clamp(m_axisRaw[0] + walk(m_padAxis[int(PadAxis::LeftX)]), -1.0f, 1.0f);
+        m_axisRaw[1] = std::clamp(m_axisRaw[1] + walk(m_padAxis[int(PadAxis::LeftY)]), -1.0f, 1.0f);
+    }
     for (int a = 0; a < 2; ++a) {
         float target = m_axisRaw[a];
         float& v = m_axis[a];
@@ -468,7 +715,12 @@ float Input::getAxisRaw(std::string_view n) { return current() ? current()->axis
 bool Input::getButton(std::string_view n) { return current() && current()->button(n); }
 bool Input::getButtonDown(std::string_view n) { return current() && current()->buttonDown(n); }
 bool Input::getButtonUp(std::string_view n) { return current() && current()->buttonUp(n); }
-bool Input::backPressed() { return getKeyDown(Key::Escape); }
+bool Input::backPressed() { return getKeyDown(Key::Escape) || getPadButtonDown(PadButton::East); }
+bool Input::padConnected() { return current() && current()->padConnected(); }
+bool Input::getPadButton(PadButton b) { return current() && current()->padButton(b); }
+bool Input::getPadButtonDown(PadButton b) { return current() && current()->padButtonDown(b); }
+bool Input::getPadButtonUp(PadButton b) { return current() && current()->padButtonUp(b); }
+float Input::getPadAxis(PadAxis a) { return current() ? current()->padAxis(a) : 0.0f; }
 Vec3 Input::acceleration() { return {}; }
 bool Input::quitRequested() { return current() && current()->quitRequested(); }
 
@@ -500,6 +752,62 @@ InputSystem* install(World& world, const EngineConfig& cfg) {
 }
 void registerClasses() {}
 void setResizeHandler(void (*fn)(int w, int h)) { InputSystem::hooks().resized = fn; }
+
+namespace {
+int g_virtualPad = -1;  // SDL device index of our virtual pad's joystick, -1 = none
+SDL_Joystick* g_virtualJoystick = nullptr;
+}  // namespace
+
+bool attachVirtualPad() {
+    if (g_virtualJoystick) return true;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        logError("input: a virtual pad needs the window's event queue (not headless)");
+        return false;
+    }
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) {
+        logError("input: no virtual pad (", SDL_GetError(), ")");
+        return false;
+    }
+    g_virtualPad = index;
+    // A scripted pad drives windows that have no focus (offscreen, under a test): SDL
+    // otherwise drops pad input to windows in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Held open so its state can be set; the game opens it again as a pad.
+    g_virtualJoystick = SDL_JoystickOpen(index);
+    if (!g_virtualJoystick) {
+        logError("input: the virtual pad could not be opened (", SDL_GetError(), ")");
+        SDL_JoystickDetachVirtual(index);
+        g_virtualPad = -1;
+        return false;
+    }
+    return true;
+}
+
+void detachVirtualPad() {
+    if (!g_virtualJoystick) return;
+    const int index = g_virtualPad;
+    SDL_JoystickClose(g_virtualJoystick);
+    g_virtualJoystick = nullptr;
+    g_virtualPad = -1;
+    SDL_JoystickDetachVirtual(index);
+}
+
+bool virtualPadAttached() { return g_virtualJoystick != nullptr; }
+
+void setVirtualPadButton(PadButton b, bool down) {
+    if (!g_virtualJoystick || b < PadButton::South || b >= PadButton::Count) return;
+    SDL_JoystickSetVirtualButton(g_virtualJoystick, kSdlButtons[int(b)], down ? 1 : 0);
+}
+
+void setVirtualPadAxis(PadAxis a, float value) {
+    if (!g_virtualJoystick || a < PadAxis::LeftX || a >= PadAxis::Count || !std::isfinite(value)) return;
+    const int ai = int(a);
+    float v = std::clamp(value, isTrigger(ai) ? 0.0f : -1.0f, 1.0f);
+    if (isStickY(ai)) v = -v;
+    SDL_JoystickSetVirtualAxis(g_virtualJoystick, kSdlAxes[ai], Sint16(std::lround(v * 32767)));
+}
 }  // namespace input
 
 }  // namespace rl

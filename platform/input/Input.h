@@ -7,11 +7,17 @@
 // adds a second finger (touch 1) at the mouse position so two-finger rules can be
 // tried with one mouse, and real finger events come through with ids from 2 up.
 //
+// A game pad (SDL's game-controller layer: any pad with a standard layout) gives
+// two sticks, two triggers and the buttons below. Pads come and go while the game
+// runs; while any is connected the state is that of the last one that changed.
+// Its left stick also drives the "Horizontal" and "Vertical" axes.
+//
 // Events (real or injected) are applied in InputSystem::beginFrame, the first
 // step of a frame, so every component sees one consistent picture per frame. A
 // touch or key that goes down and up before one frame is applied is still seen
 // down for that frame; its release shows on the next one.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -97,6 +103,60 @@ enum class Key : int {
     Count
 };
 
+/// The pad's buttons, by position on a standard pad (South = the bottom face button).
+enum class PadButton : int {
+    South = 0,
+    East,
+    West,
+    North,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    LeftStick,
+    RightStick,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
+/// Sticks -1..1 with +x right and +y up (pushed away from the player); triggers 0..1.
+enum class PadAxis : int { LeftX = 0, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+/// "south", "east", "west", "north", "back", "start", "leftshoulder", "rightshoulder",
+/// "leftstick", "rightstick", "up", "down", "left", "right"; Count for anything else.
+PadButton padButtonFromName(std::string_view name);
+/// "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"; Count otherwise.
+PadAxis padAxisFromName(std::string_view name);
+
+/// A stick's raw position through a round dead zone and a response curve: nothing
+/// inside `deadZone` (0..1 of the throw), then the rest of the throw rescaled to
+/// 0..1 and raised to `exponent` (1 = straight, 2 = fine near the centre), keeping
+/// the direction. The length never exceeds 1.
+Vec2 shapeStick(Vec2 raw, float deadZone, float exponent);
+
+/// One input event as the frame applies it (recorded and replayed as such).
+struct InputEvent {
+    enum Kind : std::uint8_t {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        KeyDown,
+        KeyUp,
+        Quit,
+        PadConnected,
+        PadDisconnected,
+        PadButtonDown,
+        PadButtonUp,
+        PadAxisMoved
+    };
+    Kind kind = TouchDown;
+    int id = 0;  ///< finger id, PadButton or PadAxis
+    Vec2 pos;    ///< touch position; pos.x = an axis's value
+    Key key = Key::None;
+};
+
 /// "a".."z", "0".."9", "up", "down", "left", "right", "space", "escape"/"esc",
 /// "return"/"enter", "tab", "backspace", "shift", "rightshift", "ctrl", "rightctrl",
 /// "f1".."f12" (any case). Key::None for anything else.
@@ -136,6 +196,30 @@ public:
     void injectKeyDown(Key k);
     void injectKeyUp(Key k);
     void injectQuit();
+    void injectPadConnected(bool connected);
+    void injectPadButton(PadButton b, bool down);
+    /// Values beyond the axis's range are clamped; a non-finite one is refused with a line.
+    void injectPadAxis(PadAxis a, float value);
+
+    // ---- the pad, this frame ----
+    bool padConnected() const { return m_padCount > 0; }
+    bool padButton(PadButton b) const { return m_padHeld[padIdx(b)]; }
+    bool padButtonDown(PadButton b) const { return m_padDown[padIdx(b)]; }
+    bool padButtonUp(PadButton b) const { return m_padUp[padIdx(b)]; }
+    float padAxis(PadAxis a) const { return a >= PadAxis::LeftX && a < PadAxis::Count ? m_padAxis[int(a)] : 0.0f; }
+    /// Frame number of the last pad event, 0 before any (menus show their focus only
+    /// while the pad is in use).
+    int padLastUsedFrame() const { return m_padUsedFrame; }
+    int frame() const { return m_frame; }
+    /// True when the window's events are read (not headless).
+    bool pumpsEvents() const { return m_pump; }
+
+    /// Every event of a frame, as it is applied: `fn(frame, event)` (a replay's
+    /// recording). Null stops it.
+    void setRecorder(std::function<void(int, const InputEvent&)> fn) { m_recorder = std::move(fn); }
+    /// Replaces the frame's own events (the window's and injected ones; a quit still
+    /// passes) with what `fn(frame, out)` puts in `out`. Null goes back to live input.
+    void setPlayback(std::function<void(int, std::vector<InputEvent>&)> fn) { m_playback = std::move(fn); }
 
     /// Gets called on F11 and on window resizes when no render module takes them.
     struct Hooks {
@@ -145,18 +229,19 @@ public:
     static Hooks& hooks();
 
 private:
-    enum class EvKind : std::uint8_t { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Quit };
-    struct Event {
-        EvKind kind;
-        int id = 0;
-        Vec2 pos;
-        Key key = Key::None;
-    };
+    using EvKind = InputEvent::Kind;
+    using Event = InputEvent;
     static int idx(Key k) {
         int i = int(k);
         return i > 0 && i < int(Key::Count) ? i : 0;
     }
+    static int padIdx(PadButton b) {
+        int i = int(b);
+        return i >= 0 && i < int(PadButton::Count) ? i : 0;
+    }
     void pumpSdl();
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
     void apply(const Event& e, std::vector<Event>& deferred);
     void updateAxes(float dt);
 
@@ -180,6 +265,17 @@ private:
     int m_frame = 0;
     std::vector<std::pair<std::int64_t, int>> m_fingerIds;  // SDL finger -> our id
     int m_nextFingerId = 2;
+    int m_padCount = 0;
+    bool m_padHeld[int(PadButton::Count)] = {};
+    bool m_padDown[int(PadButton::Count)] = {};
+    bool m_padUp[int(PadButton::Count)] = {};
+    bool m_padChanged[int(PadButton::Count)] = {};
+    float m_padAxis[int(PadAxis::Count)] = {};
+    int m_padUsedFrame = 0;
+    std::vector<std::pair<int, void*>> m_pads;  // SDL instance id -> its game controller
+    std::size_t m_deferredCount = 0;            // events at the queue's front held from the last frame
+    std::function<void(int, const InputEvent&)> m_recorder;
+    std::function<void(int, std::vector<InputEvent>&)> m_playback;
 };
 
 /// The game's view of the input system of the current world (Unity-style statics).
@@ -206,7 +302,7 @@ public:
     static bool getButton(std::string_view name);
     static bool getButtonDown(std::string_view name);
     static bool getButtonUp(std::string_view name);
-    /// The phone's back key (Escape on desktop), this frame.
+    /// The phone's back key (Escape on desktop, a pad's right face button), this frame.
     static bool backPressed();
     /// Accelerometer in g; zero on desktop.
     static Vec3 acceleration();
@@ -217,6 +313,13 @@ public:
     static void injectTouchUp(int id, Vec2 pos);
     static void injectKeyDown(Key k);
     static void injectKeyUp(Key k);
+
+    /// The pad; everything reads as idle when none is connected.
+    static bool padConnected();
+    static bool getPadButton(PadButton b);
+    static bool getPadButtonDown(PadButton b);
+    static bool getPadButtonUp(PadButton b);
+    static float getPadAxis(PadAxis a);
 };
 
 namespace input {
@@ -226,6 +329,15 @@ InputSystem* install(World& world, const EngineConfig& cfg);
 void registerClasses();
 /// Replaces the handler of window resizes (default: the render module's).
 void setResizeHandler(void (*fn)(int w, int h));
+
+/// A pad of our own that SDL reports like a real one (connect, sticks, buttons and
+/// hot-plug events through the window's event queue): scripted runs drive the pad
+/// path with it. False with a line when SDL cannot make one (headless: no events).
+bool attachVirtualPad();
+void detachVirtualPad();
+bool virtualPadAttached();
+void setVirtualPadButton(PadButton b, bool down);
+void setVirtualPadAxis(PadAxis a, float value);
 }  // namespace input
 
 }  // namespace rl

@@ -198,3 +198,92 @@ TEST(InputWorlds, ASecondWorldNeitherSharesNorTakesAwayTheFirstWorldsInput) {
     first.tick(0.1f);
     EXPECT_TRUE(Input::getKey(Key::F)) << "the first world still reads its keys";
 }
+
+TEST(PadStick, DeadZoneAndCurveKeepTheDirection) {
+    struct Case {
+        Vec2 raw;
+        float deadZone, exponent;
+        Vec2 shaped;
+    } cases[] = {
+        {{0.1f, 0.1f}, 0.2f, 1, {0, 0}},             // inside the dead zone
+        {{0.6f, 0}, 0.2f, 1, {0.5f, 0}},             // the rest of the throw rescaled
+        {{0.6f, 0}, 0.2f, 2, {0.25f, 0}},            // fine near the centre
+        {{0, -1}, 0.2f, 2, {0, -1}},                 // full throw stays full
+        {{0.8f, 0.8f}, 0, 1, {0.70711f, 0.70711f}},  // a corner never goes past 1
+        {{std::numeric_limits<float>::quiet_NaN(), 0}, 0.1f, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.raw.x << ", " << c.raw.y << " dead " << c.deadZone << " exp "
+                                        << c.exponent);
+        const Vec2 s = shapeStick(c.raw, c.deadZone, c.exponent);
+        EXPECT_NEAR(s.x, c.shaped.x, 1e-4f);
+        EXPECT_NEAR(s.y, c.shaped.y, 1e-4f);
+    }
+}
+
+TEST_F(InputTest, PadButtonsAxesAndTheWalkingAxes) {
+    EXPECT_FALSE(Input::padConnected());
+    in->injectPadConnected(true);
+    in->injectPadButton(PadButton::South, true);
+    in->injectPadButton(PadButton::South, false);  // pressed and let go between two frames
+    in->injectPadAxis(PadAxis::LeftX, -0.1f);      // resting a little off centre
+    in->injectPadAxis(PadAxis::LeftY, 2);          // beyond the throw
+    in->injectPadAxis(PadAxis::LeftTrigger, -1);   // triggers do not go below 0
+    frame();
+    EXPECT_TRUE(Input::padConnected());
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::South)) << "a quick press is seen for a frame";
+    EXPECT_EQ(Input::getAxisRaw("Horizontal"), 0) << "the stick's rest is no walk";
+    EXPECT_EQ(Input::getAxisRaw("Vertical"), 1);
+    EXPECT_EQ(Input::getPadAxis(PadAxis::LeftY), 1);
+    EXPECT_EQ(Input::getPadAxis(PadAxis::LeftTrigger), 0);
+    frame();
+    EXPECT_TRUE(Input::getPadButtonUp(PadButton::South));
+    EXPECT_FALSE(Input::getPadButton(PadButton::South));
+
+    LogCapture log;
+    in->injectPadAxis(PadAxis::RightX, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(log.count(LogLevel::Error, "pad axis"), 1);
+
+    in->injectPadButton(PadButton::North, true);
+    frame();
+    in->injectPadConnected(false);
+    frame();
+    EXPECT_FALSE(Input::padConnected());
+    EXPECT_TRUE(Input::getPadButtonUp(PadButton::North)) << "a pad that goes lets go of its buttons";
+    EXPECT_EQ(Input::getPadAxis(PadAxis::LeftY), 0);
+}
+
+TEST_F(InputTest, RecordedEventsPlayBackInTheirFrames) {
+    std::vector<std::pair<int, InputEvent>> tape;
+    in->setRecorder([&](int f, const InputEvent& e) { tape.push_back({f, e}); });
+    Input::injectTouchDown(3, {10, 10});
+    frame();
+    Input::injectTouchUp(3, {20, 10});
+    Input::injectKeyDown(Key::W);
+    Input::injectKeyUp(Key::W);  // waits a frame: recorded once, when it comes in
+    frame();
+    frame();
+    in->setRecorder(nullptr);
+    ASSERT_EQ(tape.size(), 4u);
+    const int first = tape[0].first;
+    EXPECT_EQ(tape[1].first, first + 1);
+
+    // A new system replays the tape; live input in the meantime is ignored.
+    World w2;
+    EngineConfig cfg;
+    cfg.headless = true;
+    InputSystem* again = input::install(w2, cfg);
+    again->setPlayback([&](int f, std::vector<InputEvent>& out) {
+        for (auto& [frame, e] : tape)
+            if (frame - first + 1 == f) out.push_back(e);
+    });
+    again->injectKeyDown(Key::Q);
+    w2.tick(0.1f);
+    EXPECT_EQ(again->touches().size(), 1u);
+    EXPECT_FALSE(again->key(Key::Q)) << "a replay takes no live input";
+    w2.tick(0.1f);
+    EXPECT_TRUE(again->keyDown(Key::W));
+    EXPECT_EQ(again->touches().at(0).phase, TouchPhase::Ended);
+    w2.tick(0.1f);
+    EXPECT_TRUE(again->keyUp(Key::W));
+}

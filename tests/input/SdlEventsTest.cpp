@@ -84,3 +84,32 @@ TEST_F(SdlEvents, MouseButtonsBecomeTouchesCountedFromTheBottomAndKeysArrive) {
     world.tick(0.02f);
     EXPECT_TRUE(Input::quitRequested());
 }
+
+// A pad SDL makes for us arrives through the game-controller layer like a real one:
+// plugged in while running, its sticks and buttons, and pulled out with a button held.
+TEST_F(SdlEvents, PadsArePluggedInUsedAndPulledOutWhileRunning) {
+    world.tick(0.02f);
+    EXPECT_FALSE(Input::padConnected());
+    ASSERT_TRUE(input::attachVirtualPad());
+    world.tick(0.02f);
+    ASSERT_TRUE(Input::padConnected()) << "hot-plugged";
+
+    input::setVirtualPadAxis(PadAxis::LeftY, 1);  // pushed away: forward
+    input::setVirtualPadAxis(PadAxis::RightX, -0.5f);
+    input::setVirtualPadAxis(PadAxis::RightTrigger, 1);
+    input::setVirtualPadButton(PadButton::South, true);
+    world.tick(0.02f);
+    EXPECT_NEAR(Input::getPadAxis(PadAxis::LeftY), 1, 1e-3f) << "+y is away from the player";
+    EXPECT_NEAR(Input::getPadAxis(PadAxis::RightX), -0.5f, 1e-3f);
+    EXPECT_NEAR(Input::getPadAxis(PadAxis::RightTrigger), 1, 1e-3f);
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::South));
+    EXPECT_EQ(Input::getAxisRaw("Vertical"), 1) << "the left stick walks";
+
+    input::detachVirtualPad();
+    world.tick(0.02f);
+    EXPECT_FALSE(Input::padConnected());
+    EXPECT_TRUE(Input::getPadButtonUp(PadButton::South)) << "a pad pulled out lets go of its buttons";
+    EXPECT_EQ(Input::getPadAxis(PadAxis::LeftY), 0);
+    world.tick(0.02f);
+    EXPECT_EQ(Input::getAxisRaw("Vertical"), 0);
+}

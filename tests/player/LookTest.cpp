@@ -139,6 +139,46 @@ TEST_F(Look, InvertedLookPitchesTheOtherWayAndLeavesTheTurnAlone) {
     Gamesettings::set(Gamesettings::Invertlook, 0);
 }
 
+TEST_F(Look, PadStickTurnsWithItsCurveAndSlowsOverAnEnemyOnlyWhenAsked) {
+    set(40, 100);
+    // A wall of an enemy's hit layer filling the view ahead.
+    rl::GameObject* enemy = world.createObject("Enemy");
+    enemy->setLayer(10);
+    enemy->transform().setPosition(camObj->transform().position() + camObj->transform().forward() * 10);
+    enemy->transform().setRotation(camObj->transform().rotation());
+    enemy->addComponent<rl::BoxCollider>()->setSize({40, 40, 1});
+    rl::InputSystem* in = rl::Input::system();
+    in->injectPadConnected(true);
+    step();
+    struct Case {
+        float stick;
+        bool help, enemyThere;
+        float degrees;  // turn in one 0.02 s step at field of view 40 and speed 100
+    } cases[] = {
+        {1, false, true, 1.2f * 0.02f * 100},
+        {0.1f, false, true, 0},                             // inside the dead zone
+        {0.575f, false, true, 0.25f * 1.2f * 0.02f * 100},  // half the live throw, squared
+        {1, true, true, 0.4f * 1.2f * 0.02f * 100},         // aim help over an enemy
+        {1, true, false, 1.2f * 0.02f * 100},               // aim help over nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stick " << c.stick << (c.help ? ", aim help" : "")
+                                        << (c.enemyThere ? ", enemy ahead" : ""));
+        Gamesettings::set(Gamesettings::Padaimslowdown, c.help);
+        enemy->setActive(c.enemyThere);
+        in->injectPadAxis(rl::PadAxis::RightX, c.stick);
+        step();
+        const float before = look->rotationX;
+        step();
+        EXPECT_NEAR(look->rotationX - before, c.degrees, 0.01f);
+        in->injectPadAxis(rl::PadAxis::RightX, 0);
+        step();
+    }
+    Gamesettings::set(Gamesettings::Padaimslowdown, 0);
+    in->injectPadConnected(false);
+    step();
+}
+
 TEST_F(Look, DragFromTheStickNeverTurnsUntilItEnds) {
     set(40, 100);
     const float before = look->rotationX;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Engine.h"
+#include "menus/Padmenu.h"
 #include "menus/Settingspage.h"
 #include "mission/Accessiblehud.h"
 #include "mission/Captions.h"
@@ -16,10 +17,12 @@
 #include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/Material.h"
 #include "platform/render/Render.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -188,6 +191,9 @@ struct MissionWithSettings : ::testing::Test {
         for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) world().tick(1.0f / 60);
     }
     void loadMission() {
+        // Through the menu, as the game goes between missions.
+        ASSERT_TRUE(rl::SceneLoader::manager()->loadSceneNow("Menu"));
+        step(0.1f);
         ASSERT_TRUE(rl::SceneLoader::manager()->loadSceneNow("Ingame"));
         step(0.1f);
         ASSERT_TRUE(UIcontrol::Obj);
@@ -196,6 +202,22 @@ struct MissionWithSettings : ::testing::Test {
         rl::GameObject* o = world().findIncludingInactive(n);
         EXPECT_NE(o, nullptr) << n;
         return o;
+    }
+    rl::InputSystem* in() { return rl::Input::system(); }
+    void connect() {
+        in()->injectPadConnected(true);
+        step(0.05f);
+    }
+    void press(rl::PadButton b) {
+        in()->injectPadButton(b, true);
+        step(0.05f);
+        in()->injectPadButton(b, false);
+        step(0.05f);
+    }
+    void TearDown() override {
+        if (in() && in()->padConnected()) in()->injectPadConnected(false);
+        step(0.05f);
+        UIcontrol::Levelselected = 1;
     }
     /// The centre of a UI element on screen, pixels.
     rl::Vec2 centre(const std::string& n) {
@@ -281,6 +303,122 @@ TEST_F(MissionWithSettings, CaptionsShowWhatIsHeardOffScreenOnlyWhenOn) {
     step(2.6f);
     EXPECT_TRUE(Captions::Obj->Lines().empty()) << "lines go after their time";
     EXPECT_FALSE(text->gameObject()->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+// The pad through injected controller events, as SDL's game-controller layer
+// delivers them. One engine for the whole file: the game's class-wide lists
+// outlive a world.
+TEST_F(MissionWithSettings, PadTriggersFireAndZoomButtonsJumpCrouchAndPause) {
+    UIcontrol::Levelselected = 2;  // no tutorial holding controls back
+    loadMission();
+    connect();
+    in()->injectPadAxis(rl::PadAxis::RightTrigger, 0.4f);
+    step(0.05f);
+    EXPECT_FALSE(UIcontrol::Enableshoot) << "a finger resting on the trigger does not fire";
+    in()->injectPadAxis(rl::PadAxis::RightTrigger, 1);
+    step(0.05f);
+    EXPECT_TRUE(UIcontrol::Enableshoot);
+    in()->injectPadAxis(rl::PadAxis::RightTrigger, 0.4f);
+    step(0.05f);
+    EXPECT_TRUE(UIcontrol::Enableshoot) << "nor does easing off a little stop";
+    in()->injectPadAxis(rl::PadAxis::RightTrigger, 0);
+    step(0.05f);
+    EXPECT_FALSE(UIcontrol::Enableshoot);
+
+    const bool zoomed = UIcontrol::Enablezoom;
+    in()->injectPadAxis(rl::PadAxis::LeftTrigger, 1);
+    step(0.3f);
+    EXPECT_NE(UIcontrol::Enablezoom, zoomed) << "one pull, one toggle";
+    in()->injectPadAxis(rl::PadAxis::LeftTrigger, 0);
+    step(0.05f);
+
+    in()->injectPadButton(rl::PadButton::South, true);
+    step(0.05f);
+    EXPECT_TRUE(UIcontrol::CheckJump);
+    in()->injectPadButton(rl::PadButton::South, false);
+    step(0.05f);
+    EXPECT_FALSE(UIcontrol::CheckJump);
+    press(rl::PadButton::East);
+    EXPECT_TRUE(UIcontrol::CheckCrouch);
+    press(rl::PadButton::East);
+    EXPECT_FALSE(UIcontrol::CheckCrouch);
+
+    press(rl::PadButton::Start);
+    EXPECT_EQ(rl::Time::timeScale(), 0) << "paused";
+    EXPECT_TRUE(named("Pauseset")->activeSelf());
+    press(rl::PadButton::Start);
+    EXPECT_EQ(rl::Time::timeScale(), 1);
+
+    in()->injectPadAxis(rl::PadAxis::RightTrigger, 1);
+    step(0.05f);
+    in()->injectPadConnected(false);
+    step(0.05f);
+    EXPECT_FALSE(UIcontrol::Enableshoot) << "a pad pulled out mid-shot stops firing";
+}
+
+TEST_F(MissionWithSettings, PadSteersAndPressesTheMenus) {
+    ASSERT_TRUE(rl::SceneLoader::manager()->loadSceneNow("Menu"));
+    step(0.6f);
+    rl::GameObject* frame = named("Padfocus");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->activeSelf()) << "no frame without a pad";
+    connect();
+    Padmenu* nav = world().findIncludingInactive("MenuCanvas")->getComponent<Padmenu>();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->Focused(), nullptr);
+    EXPECT_TRUE(frame->activeSelf());
+
+    // The menu's layout: the settings button at the top right, the guns button below
+    // it, PLAY to its left and MODES further left.
+    auto name = [&] { return nav->Focused()->gameObject()->name(); };
+    EXPECT_EQ(name(), "Settingsbutton") << "a new page starts at its top";
+    press(rl::PadButton::DpadDown);
+    EXPECT_EQ(name(), "Shopbutton");
+    press(rl::PadButton::DpadLeft);
+    EXPECT_EQ(name(), "Playbutton");
+    in()->injectPadAxis(rl::PadAxis::LeftX, -1);  // the stick steps once per push
+    step(0.3f);
+    in()->injectPadAxis(rl::PadAxis::LeftX, 0);
+    step(0.05f);
+    EXPECT_EQ(name(), "Modesbutton");
+
+    // To the settings button and in: the page opens, the menu's buttons under it are
+    // out of reach, and the back button of the pad closes it.
+    press(rl::PadButton::DpadRight);
+    press(rl::PadButton::DpadRight);
+    press(rl::PadButton::DpadUp);
+    ASSERT_EQ(name(), "Settingsbutton");
+    press(rl::PadButton::South);
+    step(0.5f);
+    EXPECT_TRUE(named("Settingspage")->activeInHierarchy());
+    for (rl::Button* b : nav->Reachable())
+        EXPECT_NE(b->gameObject()->name(), "Playbutton") << "covered by the settings page";
+    press(rl::PadButton::East);
+    step(1.2f);
+    EXPECT_FALSE(named("Settingspage")->activeInHierarchy());
+}
+
+TEST(PadMenu, NearestButtonThatWay) {
+    const std::vector<rl::Vec2> c = {{100, 500}, {400, 500}, {400, 300}, {700, 320}, {100, 100}};
+    struct Case {
+        rl::Vec2 from, dir;
+        int expected;
+    } cases[] = {
+        {{100, 500}, {1, 0}, 1},   // same row first
+        {{400, 500}, {0, -1}, 2},  // straight below
+        {{400, 300}, {1, 0}, 3},
+        {{100, 500}, {0, -1}, 4},   // the one straight down beats a nearer one off to the side
+        {{100, 500}, {-1, 0}, -1},  // nothing to the left
+        {{700, 320}, {0, -1}, -1},  // lower, but far to the side: not down
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.from.x << "," << k.from.y << " toward " << k.dir.x << "," << k.dir.y);
+        EXPECT_EQ(Padmenu::Nearest(k.from, k.dir, c), k.expected);
+    }
 }
 
 }  // namespace

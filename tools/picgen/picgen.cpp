@@ -628,6 +628,31 @@ int main(int argc, char** argv) {
         save(c, "panel");
     }
     {
+        // The pad's focus: a bright rounded outline with a soft glow, 9-sliced round
+        // any button; the game tints it.
+        Canvas c(96, 96);
+        auto edge = [](float x, float y) { return std::fabs(roundRect(8, 8, 88, 88, 22)(x, y)); };
+        c.shape([&](float x, float y) { return edge(x, y) - 7.0f; }, rgb(255, 255, 255, 0.3f));
+        c.shape([&](float x, float y) { return edge(x, y) - 3.0f; }, rgb(255, 255, 255, 1));
+        save(c, "focus_frame");
+    }
+    {
+        // The desktop's icon for the game: a ridge at dusk seen through a scope.
+        Canvas c(256, 256);
+        c.shape(roundRect(8, 8, 248, 248, 48),
+                [](float, float y) { return mix(rgb(40, 50, 80), rgb(255, 170, 90), clampf(y / 200, 0, 1)); });
+        c.shape(polygon({{8, 170}, {60, 120}, {100, 150}, {150, 90}, {200, 140}, {248, 110}, {248, 248}, {8, 248}}),
+                rgb(28, 34, 30));
+        c.shape(ring(128, 128, 78, 10), rgb(255, 255, 255, 0.95f));
+        c.shape(segment(128, 30, 128, 96, 6), rgb(255, 255, 255, 0.95f));
+        c.shape(segment(128, 160, 128, 226, 6), rgb(255, 255, 255, 0.95f));
+        c.shape(segment(30, 128, 96, 128, 6), rgb(255, 255, 255, 0.95f));
+        c.shape(segment(160, 128, 226, 128, 6), rgb(255, 255, 255, 0.95f));
+        c.shape(circle(128, 128, 7), rgb(255, 70, 50));
+        save(c, "app_icon");
+        std::ofstream(out + "/focus_frame.png.json") << "{\"border\": [32, 32, 32, 32]}\n";
+    }
+    {
         Canvas c(256, 256);
         c.shape(circle(128, 128, 120), rgb(0, 0, 0, 0.25f));
         c.shape(ring(128, 128, 118, 6), rgb(255, 255, 255, 0.7f));

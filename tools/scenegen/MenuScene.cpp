@@ -380,5 +380,6 @@ bool writeMenuScene(const std::string& outdir, const tables::Tables& t) {
     dayNight(canvas);
     settings(canvas);
     buildLoadingSet(canvas);
+    buildPadFocus(canvas, "menu/padfocus", "");
     return s.write((std::filesystem::path(outdir) / "scenes" / "Menu.json").string());
 }

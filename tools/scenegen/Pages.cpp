@@ -190,6 +190,15 @@ void buildLoadingSet(sg::Node& canvas) {
         .set("Minimumseconds", 2.5f);
 }
 
+void buildPadFocus(sg::Node& canvas, const std::string& id, const std::string& whileHidden) {
+    // Last on its canvas, so it is drawn over the buttons it frames.
+    sg::Node& frame = canvas.child("Padfocus", id).active(false);
+    rect(frame, Box{.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0}, .pos = {0, 0}, .size = {100, 100}});
+    image(frame, "ui/focus_frame.png", sg::color("#ffd24a")).set("imageType", "Sliced").set("raycastTarget", false);
+    sg::Comp& nav = canvas.add("Padmenu").ref("Focusframe", id);
+    if (!whileHidden.empty()) nav.ref("Whilehidden", whileHidden);
+}
+
 void buildPages(sg::Scene& s) {
     sg::Node& canvas = s.root("Pages", ids::kPagesCanvas).layer(layers::kUI);
     canvas.add("Canvas").set("sortOrder", 10);
@@ -203,4 +212,6 @@ void buildPages(sg::Scene& s) {
     buildResume(canvas);
     buildPause(canvas);
     buildLoadingSet(canvas);
+    // A pad steers the pages while the controls are away (pause, results, resume).
+    buildPadFocus(canvas, "pages/padfocus", "hud/allcontrols");
 }

@@ -35,6 +35,9 @@ void buildTutorial(sg::Scene& s);  // Tutorial.cpp: mission 1's hints (after the
 std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& look, int gun, bool inHands);
 /// The loading screen ("pages/loading"): bar, number, tip and Loadinganim, hidden.
 void buildLoadingSet(sg::Node& canvas);
+/// The pad's focus frame and navigator of a canvas; `whileHidden` (an id, or empty) is
+/// the object whose showing hands the pad to the game instead.
+void buildPadFocus(sg::Node& canvas, const std::string& id, const std::string& whileHidden);
 
 // The menu scene (MenuScene.cpp, MenuUpgrade.cpp); `outdir` also receives the page animations.
 bool writeMenuScene(const std::string& outdir, const tables::Tables& t);
