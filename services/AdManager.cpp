@@ -21,6 +21,13 @@
 rl::Ref<AdManager> AdManager::instance;
 
 namespace {
+const rl::NameId kOpenMenuSceneId = rl::intern("OpenMenuScene");
+const rl::NameId kOpensessionbasedpopupsId = rl::intern("Opensessionbasedpopups");
+const rl::NameId kShowAdId = rl::intern("ShowAd");
+const rl::NameId kRequestAdWithDelayId = rl::intern("RequestAdWithDelay");
+const rl::NameId kShowRatePopUpId = rl::intern("ShowRatePopUp");
+const rl::NameId kShowSharePopUpId = rl::intern("ShowSharePopUp");
+
 const char* pageName(PageType p) {
     static const char* names[] = {"Menu",  "LvlSelection", "Upgrade",   "InGame",     "LC",     "LF",
                                   "PreLF", "PLFToLF",      "PLFToGame", "PauseReset", "LCPage", "LFPage"};
@@ -211,7 +218,7 @@ rl::Routine AdManager::OpenMenuScene(float waitTime, bool IsFromXml) {
         co_return;
     }
     rl::logInfo("-------- CallToOpenMenuScene IsFromXml=", IsFromXml);
-    cancelInvoke("OpenMenuScene");
+    cancelInvoke(kOpenMenuSceneId);
     rl::SceneLoader::loadScene(1);
     IsMenuLoaded = true;
 }
@@ -244,7 +251,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
                         ":::count=", MenuAdTextures.size());
             menuAdvertStep(0, IsMenuAdOpenedInMenu, false);
             if (slot(AdInPages, 1) == 2 || slot(AdInPages, 2) == 3) RequestAd();
-            invoke("Opensessionbasedpopups", PopUpDelayTime);
+            invoke(kOpensessionbasedpopupsId, PopUpDelayTime);
             RequestRewardVideo();
             OneTimeEvent("Menu", "MenuEvent");
             break;
@@ -254,7 +261,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             RequestRewardVideo();
             if (slot(AdInPages, 1) == 2) {
                 rl::logInfo("--- LS Ad");
-                invoke("ShowAd", LsAdDelay);
+                invoke(kShowAdId, LsAdDelay);
             }
             menuAdvertStep(1, IsMenuAdOpenedInLvlSelection, false);
             OneTimeEvent("LevelSelection", "LevelSelectionEvent");
@@ -263,7 +270,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             RequestRewardVideo();
             if (slot(AdInPages, 2) == 3) {
                 rl::logInfo("--- upgrade Ad");
-                invoke("ShowAd", LsAdDelay);
+                invoke(kShowAdId, LsAdDelay);
             }
             menuAdvertStep(2, IsMenuAdOpenedInUpgrade, false);
             OneTimeEvent("Upgrade", "UpgradeEvent");
@@ -282,7 +289,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             isPopUpOpened = CheckAndDisplayPopUp(LvlNo);
             if (slot(AdInPages, 3) == 4) {
                 rl::logInfo("--- LC Ad");
-                invoke("ShowAd", LcAdDelay);
+                invoke(kShowAdId, LcAdDelay);
             }
             break;
         case PageType::LF:
@@ -290,13 +297,13 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             CurrentPageName = "Fail";
             if (slot(AdInPages, 5) == 6) {
                 rl::logInfo("--- LF Ad");
-                invoke("ShowAd", LfAdDelay);
+                invoke(kShowAdId, LfAdDelay);
             }
             break;
         case PageType::PreLF:
             if (slot(AdInPages, 4) == 5) {
                 rl::logInfo("--- PLF Ad");
-                invoke("ShowAd", PreLfAdDelay);
+                invoke(kShowAdId, PreLfAdDelay);
             }
             break;
         case PageType::LCPage:
@@ -361,11 +368,11 @@ void AdManager::SetCurrentMenuAdIndex() {
 void AdManager::RequestAd() {
     rl::logInfo("-------AdManager RequestAd");
     if (!isWifi_OR_Data_Availble()) return;
-    cancelInvoke("RequestAdWithDelay");
+    cancelInvoke(kRequestAdWithDelayId);
     const double now = rl::Time::time();
     const double due = double(LastAdShownTime) + AdDelay;
     if (now < due)
-        invoke("RequestAdWithDelay", float((due - now) * 0.5));
+        invoke(kRequestAdWithDelayId, float((due - now) * 0.5));
     else
         RequestAdWithDelay();
 }
@@ -447,7 +454,7 @@ void AdManager::ShowRatePopWithCallback(int LvlNo, std::function<void()> Success
 bool AdManager::CheckAndDisplayRatePopUp(int LvlNo) {
     if (isWifi_OR_Data_Availble() && contains(RatingPopInLevels, LvlNo) &&
         rl::prefs::getString("IsRated", "false") == "false" && RatePopHandler::instance.get()) {
-        invoke("ShowRatePopUp", PopUpDelayTime);
+        invoke(kShowRatePopUpId, PopUpDelayTime);
         return true;
     }
     RatePopupCheckDone();
@@ -457,7 +464,7 @@ bool AdManager::CheckAndDisplayRatePopUp(int LvlNo) {
 bool AdManager::CheckAndDisplayPopUp(int LvlNo) {
     if (isWifi_OR_Data_Availble() && contains(SharingPopInLevels, LvlNo) &&
         rl::prefs::getString("IsFBShared", "false") == "false") {
-        invoke("ShowSharePopUp", PopUpDelayTime);
+        invoke(kShowSharePopUpId, PopUpDelayTime);
         return true;
     }
     return false;

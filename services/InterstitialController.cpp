@@ -2,6 +2,10 @@
 
 #include "services/AD_Wrapper.h"
 
+namespace {
+const rl::NameId kShowintId = rl::intern("showint");
+}  // namespace
+
 rl::Ref<InterstitialController> InterstitialController::instance;
 
 void InterstitialController::bind(rl::ClassBuilder<InterstitialController>& b) {
@@ -15,7 +19,7 @@ void InterstitialController::onDestroy() {
     if (instance.get() == this) instance = nullptr;
 }
 
-void InterstitialController::onEnable() { invoke("showint", 0.5f); }
+void InterstitialController::onEnable() { invoke(kShowintId, 0.5f); }
 
 void InterstitialController::showint() {
     if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowInterstitial();

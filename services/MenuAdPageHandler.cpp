@@ -6,6 +6,10 @@
 #include "services/AdManager.h"
 #include "services/PopupMotion.h"
 
+namespace {
+const rl::NameId kShowMenuAdId = rl::intern("showMenuAd");
+}  // namespace
+
 rl::Ref<MenuAdPageHandler> MenuAdPageHandler::instance;
 
 void MenuAdPageHandler::bind(rl::ClassBuilder<MenuAdPageHandler>& b) {
@@ -39,7 +43,7 @@ void MenuAdPageHandler::Open() {
     m_index = m ? m->CurrentMenuAdIndex : -1;
     services::show(Root, true);
     services::show(AdPanel, false);
-    invoke("showMenuAd", m ? m->menuAdDelay : 1.0f);
+    invoke(kShowMenuAdId, m ? m->menuAdDelay : 1.0f);
     if (m) m->IsMenuadloaded = true;
 }
 
@@ -52,7 +56,7 @@ void MenuAdPageHandler::showMenuAd() {
 }
 
 void MenuAdPageHandler::Close() {
-    cancelInvoke("showMenuAd");
+    cancelInvoke(kShowMenuAdId);
     AdManager* m = AdManager::instance.get();
     if (m) m->SetCurrentMenuAdIndex();
     services::show(Root, false);
