@@ -307,8 +307,8 @@ TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
     assets::addRoot(RL_TEST_CONTENT_DIR);
     audio::registerLoaders();
     if (!assets::load<AudioClip>("sounds/ui_click.wav")) GTEST_SKIP() << "sounds not generated in " RL_TEST_CONTENT_DIR;
-    const char* oneShots[] = {"sniper_shot",   "assault_shot", "reload",      "footstep_4",
-                              "player_hurt_2", "explosion",    "reward_coins"};
+    const char* oneShots[] = {"sniper_shot", "sniper_shot_1", "sniper_shot_8", "assault_shot", "reload",
+                              "footstep_4",  "player_hurt_2", "explosion",     "reward_coins"};
     for (const char* n : oneShots) {
         auto c = assets::load<AudioClip>(std::string("sounds/") + n + ".wav");
         ASSERT_TRUE(c) << n;
@@ -319,8 +319,10 @@ TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
     struct Loop {
         const char* name;
         float seconds;
-    } loops[] = {
-        {"helicopter_rotor_loop", 2}, {"ambience_wind_loop", 8}, {"music_menu_loop", 16}, {"music_mission_loop", 16}};
+    } loops[] = {{"helicopter_rotor_loop", 2},    {"ambience_wind_loop", 8},     {"music_menu_loop", 32},
+                 {"music_mission_loop", 32},      {"ambience_village_loop", 12}, {"ambience_harbour_loop", 12},
+                 {"ambience_desert_loop", 12},    {"ambience_forest_loop", 12},  {"ambience_town_loop", 12},
+                 {"ambience_industrial_loop", 12}};
     for (const Loop& l : loops) {
         auto c = assets::load<AudioClip>(std::string("sounds/") + l.name + ".wav");
         ASSERT_TRUE(c) << l.name;

@@ -158,7 +158,7 @@ void tent(Level& L, const std::string& name, const Site& s, const std::string& c
     for (float side : {-1.0f, 1.0f})
         b.child("Roof")
             .pos(side * w / 4, wall + rise / 2, 0)
-            .rot(0, 0, side * slope)
+            .rot(0, 0, -side * slope)
             .add("MeshRenderer")
             .set("mesh", box(len + 0.2f, 0.08f, d + 0.3f, canvas));
     // One collider over the whole roof, so shots and the navigation see a solid tent.

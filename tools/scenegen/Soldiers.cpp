@@ -350,7 +350,7 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .set("Pellets", k.pellets)
         .set("Inaccuracy", k.inaccuracy)
         .set("Firesound", "sounds/enemy_shot.wav")
-        .set("Reloadsound", "sounds/reload.wav")
+        .set("Reloadsound", "sounds/clip_out.wav")
         .set("Firevolume", 0.8f)
         .ref("Source", rootId, "AudioSource");
     root.add("Brainanimdriver").ref("Righthandtarget", gripId).ref("Lefthandtarget", guardId);

@@ -249,6 +249,17 @@ sg::Node& effect(sg::Node& pool, const std::string& name, const char* preset, fl
     return n;
 }
 
+/// The sound of a bullet striking, played where the pooled effect is switched on.
+void impactSound(sg::Node& n, const char* clip, float volume) {
+    n.add("AudioSource")
+        .set("clip", clip)
+        .set("playOnAwake", true)
+        .set("spatialBlend", 1.0f)
+        .set("volume", volume)
+        .set("minDistance", 4)
+        .set("maxDistance", 250);
+}
+
 /// An enemy bullet template: a small tracer that flies, hits and switches itself off.
 sg::Node& bullet(sg::Node& pool, const std::string& name, const char* color) {
     sg::Node& n = pool.child(name).active(false);
@@ -267,8 +278,9 @@ void effectPool(sg::Scene& s) {
     // "type" (the key names the component class), and a directional one would
     // light the whole level.
     effect(pool, "Muzzleflash", "MuzzleFlash", 0.6f, 0.08f);
-    effect(pool, "Hiteffect", "DustPuff", 0.6f, 1.2f);
-    effect(pool, "Metaleffect", "Sparks", 0.7f, 0.8f);
+    // Soldiers' rounds striking the ground near the player; the player's striking metal.
+    impactSound(effect(pool, "Hiteffect", "DustPuff", 0.6f, 1.2f), "sounds/impact_dirt.wav", 0.6f);
+    impactSound(effect(pool, "Metaleffect", "Sparks", 0.7f, 0.8f), "sounds/impact_metal.wav", 0.9f);
     for (const char* g : {"Granade1", "Grande2"}) {
         sg::Node& n = pool.child(g).active(false).layer(12);
         n.add("MeshRenderer").set("mesh", std::string("shape:sphere/0.08/") + (g[1] == 'r' ? "#3d4a30" : "#4a3d30"));
@@ -315,7 +327,7 @@ void effectPool(sg::Scene& s) {
         .add("MeshRenderer")
         .set("mesh", "shape:plane/0.06,0.06/#2a2622")
         .set("castShadows", false);
-    effect(pool, "Dust", "DustPuff", 0.5f, 1.5f);
+    impactSound(effect(pool, "Dust", "DustPuff", 0.5f, 1.5f), "sounds/impact_dirt.wav", 0.8f);
     effect(pool, "Blood", "BloodSpray", 0.6f, 1.2f);
 }
 

@@ -344,6 +344,14 @@ Buf assaultShotN(int rate, int n) {
                    0.12 + 0.12 * k, 0.9 + 0.5 * k, 0.2f + 0.06f * float(k), 0.6 + 0.25 * k);
 }
 
+/// The sniper rifles' voices, tier by tier: from a light, sharp crack (1) to a heavy
+/// magnum's deep boom and long roll off the hills (8).
+Buf sniperShotN(int rate, int n) {
+    const double k = double(n - 1) / 7.0;  // 0..1
+    return gunshot(rate, 20 + std::uint64_t(n), 0.0028 + 0.0014 * k, 0.028 + 0.014 * k, 58 - 16 * k, 0.22 + 0.12 * k,
+                   0.45 + 0.2 * k, 1.9 + 0.6 * k, 0.32f + 0.06f * float(k), 2.3 + 0.6 * k);
+}
+
 Buf enemyShot(int rate) {
     Buf b = gunshot(rate, 13, 0.002, 0.02, 80, 0.08, 0.2, 1.6, 0.6f, 1.4);
     filter(b, Biquad(Biquad::LP, 1400, 0.7, rate));  // distance takes the highs
@@ -903,14 +911,20 @@ Buf tom(int rate, Rng& r, double f) {
 }
 
 Buf menuMusic(int rate) {
-    // 120 beats a minute, 8 bars of 4: 16 s. Am F C G twice.
+    // 120 beats a minute, 16 bars of 4: 32 s. A: Am F C G twice; B: F G Em Am twice
+    // under a lead line, so the loop does not come round every few bars.
     Rng r(130);
     const double beat = 0.5;
-    Buf b(samples(16.0, rate));
-    const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 55, 64}, {55, 59, 62}};
-    const int roots[4] = {45, 41, 48, 43};
-    for (int bar = 0; bar < 8; ++bar) {
-        const int c = bar % 4;
+    Buf b(samples(32.0, rate));
+    const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {48, 55, 64}, {55, 59, 62},
+                              {53, 57, 60}, {55, 59, 62}, {52, 55, 59}, {57, 60, 64}};
+    const int roots[8] = {45, 41, 48, 43, 41, 43, 40, 45};
+    // The lead in the B half: one note a beat, a rest where -1.
+    const int lead[32] = {72, 74, 76, -1, 74, 72, 71, -1, 71, 72, 74, 79, 76, -1, 74, 72,
+                          69, 71, 72, -1, 74, 72, 71, 67, 64, 67, 69, 71, 72, 71, 69, -1};
+    for (int bar = 0; bar < 16; ++bar) {
+        const bool second = bar >= 8;
+        const int c = (bar % 4) + (second ? 4 : 0);
         const double t0 = bar * 4 * beat;
         for (int k = 0; k < 3; ++k)
             mixIn(b, padNote(rate, noteHz(chords[c][k]), 4 * beat, 0.35, 0.8, 1500, 0.16f), samples(t0, rate), 1, true);
@@ -920,9 +934,16 @@ Buf menuMusic(int rate) {
                   samples(t0 + e * beat / 2, rate), 1, true);
         for (int s = 0; s < 16; ++s) {  // arpeggio over the chord, an octave up
             const int note = chords[c][s % 3] + 12 + ((s / 3) % 2) * 12;
-            mixIn(b, pluck(rate, noteHz(note), 0.09, 2600, bar >= 4 ? 0.1f : 0.06f, true),
+            mixIn(b, pluck(rate, noteHz(note), 0.09, 2600, (bar % 8) >= 4 ? 0.1f : 0.06f, true),
                   samples(t0 + s * beat / 4, rate), 1, true);
         }
+        if (second)
+            for (int q = 0; q < 4; ++q) {
+                const int note = lead[((bar - 8) % 8) * 4 + q];
+                if (note > 0)
+                    mixIn(b, padNote(rate, noteHz(note), beat * 0.9, 0.02, 0.3, 3200, 0.11f),
+                          samples(t0 + q * beat, rate), 1, true);
+            }
         for (int q = 0; q < 4; ++q) {
             if (q == 0 || q == 2) mixIn(b, kick(rate, r), samples(t0 + q * beat, rate), 0.8f, true);
             if (q == 1 || q == 3) mixIn(b, snare(rate, r), samples(t0 + q * beat, rate), 0.35f, true);
@@ -934,15 +955,16 @@ Buf menuMusic(int rate) {
 }
 
 Buf missionMusic(int rate) {
-    // 90 beats a minute, 6 bars of 4: 16 s. A low D minor drone with a pulsing bass.
+    // 90 beats a minute, 12 bars of 4: 32 s. A low D minor drone with a pulsing bass;
+    // the second half climbs through F, G and A before it turns home.
     Rng r(140);
     const double beat = 60.0 / 90.0;
-    Buf b(samples(16.0, rate));
+    Buf b(samples(32.0, rate));
     const int drone[3] = {38, 45, 50};  // D2 A2 D3
     for (int k = 0; k < 3; ++k)         // one long note per loop; its tail wraps onto its own start
-        mixIn(b, padNote(rate, noteHz(drone[k]), 16.0 - 1.5, 1.5, 3.0, 500, 0.2f), 0, 1, true);
-    const int bassRoots[6] = {38, 38, 46, 48, 38, 37};  // D D Bb C D C#
-    for (int bar = 0; bar < 6; ++bar) {
+        mixIn(b, padNote(rate, noteHz(drone[k]), 32.0 - 1.5, 1.5, 3.0, 500, 0.2f), 0, 1, true);
+    const int bassRoots[12] = {38, 38, 46, 48, 38, 37, 41, 41, 43, 45, 46, 45};  // D D Bb C D C#, F F G A Bb A
+    for (int bar = 0; bar < 12; ++bar) {
         const double t0 = bar * 4 * beat;
         for (int e = 0; e < 8; ++e) {
             const float acc = (e % 2 == 0) ? 0.4f : 0.25f;
@@ -959,11 +981,13 @@ Buf missionMusic(int rate) {
         if (bar % 2 == 0) {  // a minor stab every other bar
             const int stab[3] = {62, 65, 69};
             for (int k = 0; k < 3; ++k)
-                mixIn(b, padNote(rate, noteHz(stab[k] + (bar == 4 ? 1 : 0)), 0.25, 0.01, 0.6, 2200, 0.09f),
+                mixIn(b,
+                      padNote(rate, noteHz(stab[k] + (bar == 4 ? 1 : 0) + (bar >= 6 && bar < 10 ? 3 : 0)), 0.25, 0.01,
+                              0.6, 2200, 0.09f),
                       samples(t0 + 2.5 * beat, rate), 1, true);
         }
-        if (bar >= 4) {  // a high tremolo that builds into the loop's return
-            Buf trem = padNote(rate, noteHz(bar == 4 ? 74 : 73), 4 * beat, 0.6, 0.4, 3000, 0.07f);
+        if (bar == 4 || bar == 5 || bar >= 10) {  // a high tremolo that builds into each half's turn
+            Buf trem = padNote(rate, noteHz(bar % 2 == 0 ? 74 : 73), 4 * beat, 0.6, 0.4, 3000, 0.07f);
             for (std::size_t i = 0; i < trem.size(); ++i)
                 trem[i] *= float(0.6 + 0.4 * std::sin(2 * kPi * 9 * double(i) / rate));
             mixIn(b, trem, samples(t0, rate), 1, true);
@@ -997,6 +1021,14 @@ int main(int argc, char** argv) {
     const int hi = 44100, lo = 22050;
     const Sound list[] = {
         {"sniper_shot", hi, 0.95f, sniperShot},
+        {"sniper_shot_1", hi, 0.9f, [](int r) { return sniperShotN(r, 1); }},
+        {"sniper_shot_2", hi, 0.91f, [](int r) { return sniperShotN(r, 2); }},
+        {"sniper_shot_3", hi, 0.92f, [](int r) { return sniperShotN(r, 3); }},
+        {"sniper_shot_4", hi, 0.93f, [](int r) { return sniperShotN(r, 4); }},
+        {"sniper_shot_5", hi, 0.94f, [](int r) { return sniperShotN(r, 5); }},
+        {"sniper_shot_6", hi, 0.95f, [](int r) { return sniperShotN(r, 6); }},
+        {"sniper_shot_7", hi, 0.95f, [](int r) { return sniperShotN(r, 7); }},
+        {"sniper_shot_8", hi, 0.96f, [](int r) { return sniperShotN(r, 8); }},
         {"assault_shot", hi, 0.9f, assaultShot},
         {"assault_shot_1", hi, 0.85f, [](int r) { return assaultShotN(r, 1); }},
         {"assault_shot_2", hi, 0.87f, [](int r) { return assaultShotN(r, 2); }},
