@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/RenderQuality.h"
+#include "app/Replay.h"
 #include "app/Script.h"
 #include "app/demo/DemoOverlay.h"
 #include "app/demo/DemoWorld.h"
@@ -45,6 +46,26 @@ Engine::~Engine() {
 }
 
 bool Engine::start() {
+    // A replay starts the run as it was recorded, in fixed frames.
+    if (!m_opt.replay.empty()) {
+        m_replay = std::make_unique<ReplayData>();
+        std::string err;
+        if (!m_replay->load(m_opt.replay, err)) {
+            logError("replay ", m_opt.replay, ": ", err, "; nothing played");
+            return false;
+        }
+        if (m_replay->build != buildId()) {
+            logError("replay ", m_opt.replay, " was recorded by build ", m_replay->build, ", this is build ", buildId(),
+                     "; refused (another build plays other frames)");
+            return false;
+        }
+        m_opt.seed = m_replay->seed;
+        m_opt.scene = m_replay->scene;
+        m_opt.width = m_replay->width;
+        m_opt.height = m_replay->height;
+        m_opt.fixedStep = true;
+    }
+    if (!m_opt.record.empty()) m_opt.fixedStep = true;
     EngineConfig cfg;
     cfg.headless = m_opt.headless;
     cfg.width = m_opt.width;
@@ -52,11 +73,25 @@ bool Engine::start() {
     cfg.dataDir = m_opt.dataDir;
     game::setDeveloperKeys(m_opt.devKeys);
     cfg.seed = m_opt.seed;
-    std::string content = std::string(RL_SOURCE_DIR) + "/content";
+    // An installed game finds its content beside its program (<prefix>/share/ridgeline/
+    // content, the tools' output included); a build runs from the source tree's and
+    // the build folder's.
     std::error_code ec;
-    if (!fs::is_directory(content, ec)) {
-        logWarning("content folder ", content, " is missing; using ./content");
-        content = "content";
+    std::string content;
+    bool installed = false;
+    if (const fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        const fs::path shared = exe.parent_path().parent_path() / "share" / "ridgeline" / "content";
+        if (fs::is_directory(shared / "scenes", ec)) {
+            content = shared.string();
+            installed = true;
+        }
+    }
+    if (!installed) {
+        content = std::string(RL_SOURCE_DIR) + "/content";
+        if (!fs::is_directory(content, ec)) {
+            logWarning("content folder ", content, " is missing; using ./content");
+            content = "content";
+        }
     }
     cfg.contentRoot = content;
     setEngineConfig(cfg);
@@ -76,11 +111,18 @@ bool Engine::start() {
             prefs::folder().empty() ? std::string("memory") : prefs::folder());
 
     assets::setRoot(content);
-    if (*RL_BUILD_CONTENT_DIR) assets::addRoot(RL_BUILD_CONTENT_DIR);
+    if (*RL_BUILD_CONTENT_DIR && !installed) assets::addRoot(RL_BUILD_CONTENT_DIR);
 
     std::uint64_t seed = cfg.seed;
     if (seed == 0) seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
     random::seed(seed);
+    if (!m_opt.record.empty()) {
+        m_recording = std::make_unique<ReplayWriter>();
+        if (!m_recording->open(m_opt.record, seed, m_opt.scene, m_opt.width, m_opt.height)) {
+            logError("--record ", m_opt.record, ": the file cannot be written; nothing recorded");
+            return false;
+        }
+    }
 
     if (!m_opt.script.empty()) {
         m_script = std::make_unique<Script>();
@@ -96,6 +138,17 @@ bool Engine::start() {
     if (m_opt.scene == "Demo") {
         demo::registerClasses();
         demo::registerOverlayClasses();
+    }
+    if (InputSystem* in = m_world->system<InputSystem>()) {
+        if (m_recording)
+            in->setRecorder([w = m_recording.get()](int frame, const InputEvent& e) { w->event(frame, e); });
+        if (m_replay)
+            in->setPlayback([this](int frame, std::vector<InputEvent>& out) {
+                const auto& ev = m_replay->events;
+                while (m_replayEvent < ev.size() && ev[m_replayEvent].frame < frame) ++m_replayEvent;
+                for (; m_replayEvent < ev.size() && ev[m_replayEvent].frame == frame; ++m_replayEvent)
+                    if (ev[m_replayEvent].event.kind != InputEvent::Quit) out.push_back(ev[m_replayEvent].event);
+            });
     }
     SceneManager* scenes = m_world->system<SceneManager>();
     // Repeatable runs: a scene load takes the same frames however fast the machine is.
@@ -166,6 +219,8 @@ int Engine::run() {
             m_statsWaitMs += waitedMs;
             if (m_statsTime >= 5) printStats(false);
         }
+        if ((m_recording || m_replay) && !checkReplay(frame)) break;
+        if (m_replay && frame >= m_replay->frames) break;
         if (Input::quitRequested()) break;
         // A scripted run without a frame count ends with its script.
         if (m_script && m_opt.frames < 0 && m_script->finished()) break;
@@ -176,6 +231,22 @@ int Engine::run() {
     }
     if (m_opt.stats) printStats(true);
     logInfo("ridgeline stopped after ", frame, " frames");
+    if (m_recording) {
+        m_recording->finish(frame);
+        if (m_recording->failed()) {
+            logError("--record ", m_opt.record, ": the replay could not be written whole");
+            return 1;
+        }
+        logInfo("recorded ", frame, " frames into ", m_opt.record);
+    }
+    if (m_replay) {
+        if (m_divergedAt >= 0) return 1;
+        if (frame < m_replay->frames) {
+            logError("replay ", m_opt.replay, ": stopped at frame ", frame, " of ", m_replay->frames);
+            return 1;
+        }
+        logInfo("replay ", m_opt.replay, ": ", m_replayChecked, " state hashes matched over ", frame, " frames");
+    }
     if (m_script && m_script->failures() > 0) {
         logError("script ", m_opt.script, ": ", m_script->failures(), " check(s) failed");
         return 1;
@@ -187,6 +258,27 @@ int Engine::run() {
         return 4;
     }
     return 0;
+}
+
+bool Engine::checkReplay(long frame) {
+    if (frame % kHashEveryFrames != 0) return true;
+    const std::uint64_t h = stateHash(*m_world);
+    if (m_recording) m_recording->hash(frame, h);
+    if (!m_replay) return true;
+    const auto& hs = m_replay->hashes;
+    while (m_replayHash < hs.size() && hs[m_replayHash].frame < frame) ++m_replayHash;
+    if (m_replayHash >= hs.size() || hs[m_replayHash].frame != frame) return true;
+    if (hs[m_replayHash].hash == h) {
+        ++m_replayChecked;
+        return true;
+    }
+    m_divergedAt = frame;
+    char seen[17], want[17];
+    std::snprintf(seen, sizeof seen, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(hs[m_replayHash].hash));
+    logError("replay ", m_opt.replay, ": first divergence at frame ", frame, " (", double(frame) / 60, " s): state ",
+             seen, ", recorded ", want, " (", m_replayChecked, " seconds matched before)");
+    return false;
 }
 
 void Engine::printStats(bool final) {

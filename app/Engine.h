@@ -14,6 +14,8 @@ class World;
 namespace rl::app {
 
 class Script;
+class ReplayWriter;
+struct ReplayData;
 
 class Engine {
 public:
@@ -30,11 +32,18 @@ public:
 
 private:
     void printStats(bool final);
+    /// Every second of a recorded or replayed run: writes or checks the state hash.
+    /// False once a replay has gone its own way.
+    bool checkReplay(long frame);
 
     Options m_opt;
     std::unique_ptr<Script> m_script;
     std::unique_ptr<World> m_world;
     bool m_startSceneFailed = false;
+    std::unique_ptr<ReplayWriter> m_recording;
+    std::unique_ptr<ReplayData> m_replay;
+    std::size_t m_replayEvent = 0, m_replayHash = 0;
+    long m_replayChecked = 0, m_divergedAt = -1;
     double m_statsTime = 0, m_statsFrameMs = 0, m_statsWorstMs = 0;
     long m_statsFrames = 0;
     double m_statsWaitMs = 0;  // frame cap's idle time in this interval

@@ -24,7 +24,9 @@ const char* usage() {
            "  --quality TIER      low, medium or high (default: measured at first launch, then kept)\n"
            "  --dynamic-scale     the 3-D resolution follows the frame budget (60 fps)\n"
            "  --render-scale S    draw the 3-D picture at S (0.5..1) of the window, upscaled\n"
-           "  --measure-quality   measure this machine again and keep the tier it picks\n";
+           "  --measure-quality   measure this machine again and keep the tier it picks\n"
+           "  --record FILE       write a replay of this run (seed, input, a state hash every second)\n"
+           "  --replay FILE       play a replay back and report the first second that differs\n";
 }
 
 namespace {
@@ -136,6 +138,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
                 return false;
             }
             o.adverts = v == "on";
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v)) return false;
+            (a == "--record" ? o.record : o.replay) = std::string(v);
         } else if (a == "--scene") {
             if (!value(v)) return false;
             o.scene = v;
@@ -143,6 +148,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
             err = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (!o.record.empty() && !o.replay.empty()) {
+        err = "--record and --replay go one at a time";
+        return false;
+    }
+    if (!o.replay.empty() && !o.script.empty()) {
+        err = "--replay plays recorded input; it takes no --script";
+        return false;
     }
     return true;
 }

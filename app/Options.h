@@ -28,6 +28,8 @@ struct Options {
     bool dynamicScale = false;  ///< the 3-D resolution follows the frame budget
     float renderScale = 0;      ///< 0.5..1 forces the 3-D resolution; 0 = the tier's
     bool remeasure = false;     ///< measure the machine again and store the tier it picks
+    std::string record;         ///< write a replay of this run here (frames advance 1/60 s each)
+    std::string replay;         ///< play this replay back in place of live input and check it
     bool help = false;
 };
 

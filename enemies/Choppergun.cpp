@@ -5,6 +5,7 @@
 #include "enemies/Hitvocabulary.h"
 #include "enemies/Poolmanager.h"
 #include "game/GameClasses.h"
+#include "mission/Captions.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
@@ -248,6 +249,7 @@ void Choppergun::Shootraycastnow() {
     invoke("Shootraycastnow", Shootiterationtime);
     startTracers();
     if (Gunfiresource) Gunfiresource->play();
+    Captions::Heard("Helicopter gunfire", transform().position());
 }
 
 void Choppergun::startTracers() {

@@ -1,6 +1,7 @@
 #include "enemies/SetChoppersetup.h"
 
 #include "enemies/Choppergun.h"
+#include "mission/Captions.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -37,4 +38,6 @@ void SetChoppersetup::Soldierdown() {
     if (!spawner || UIcontrol::Noofenemieskilled != UIcontrol::Leveltarget - 1) return;
     spawner->CreateChopperNow();
     if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Chopperalertmessageobj) u->Chopperalertmessageobj->setActive(true);
+    // Heard before it is seen: the rotor's approach, for those who cannot hear it.
+    Captions::Say("Helicopter coming");
 }
