@@ -5,8 +5,14 @@
 // is destroyed); in every other mission the handle is null and every caller
 // skips its tutorial step.
 //
+// `open` is the one question every control asks before it acts, so it also
+// holds every control back while the player lies dead on the resume offer:
+// the death closes it and the revive opens it again.
+//
 // Each event acts only at the step that waits for it and is ignored at any
 // other step, so callers report what happened and never look at the counter.
+
+#include "mission/PlayerLink.h"
 
 /// The six controls the tutorial opens one at a time.
 enum class Tutorialcontrol : int { Pause, Joystick, Shoot, Zoom, Crouch, Jump };
@@ -18,9 +24,14 @@ public:
     /// The running tutorial, or null (every mission but the first).
     static TutorialLink* instance;
 
-    /// True when no tutorial holds `c` back: the desktop keys ask this before
-    /// acting like the control's button.
-    static bool open(Tutorialcontrol c) { return !instance || instance->Controlopen(c); }
+    /// True when the player is alive and no tutorial holds `c` back: the desktop
+    /// keys ask this before acting like the control's button, and the guns and
+    /// the body before acting on a button or stick that is held down.
+    static bool open(Tutorialcontrol c) {
+        const PlayerLink* body = PlayerLink::instance;
+        if (body && body->Hitpoints() <= 0) return false;
+        return !instance || instance->Controlopen(c);
+    }
 
     /// The step counter, 0 (look) to 8 (done).
     virtual int Step() const = 0;

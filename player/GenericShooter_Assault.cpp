@@ -133,8 +133,7 @@ void GenericShooter_Assault::onstart() {
 }
 
 void GenericShooter_Assault::fireStep(float) {
-    const bool held = fireKeyHeld() || UIcontrol::Enableshoot;
-    if (held && canfire && !isreloading) fire();
+    if (fireHeld() && canfire && !isreloading) fire();
     if (Is_Fire && Is_ReadyShoot) fire();
 }
 

@@ -259,18 +259,18 @@ void genericShooter::update() {
     }
 }
 
-bool genericShooter::fireKeyHeld() {
+bool genericShooter::fireHeld() {
     // Ctrl (the keyboard half of "Fire1") fires like F; the mouse half of "Fire1" is
     // the look finger and only clicks dry.
     const bool key = rl::Input::getKey(rl::Key::F) || rl::Input::getKey(rl::Key::LeftControl) ||
                      rl::Input::getKey(rl::Key::RightControl);
-    return key && TutorialLink::open(Tutorialcontrol::Shoot);
+    // A finger still on the fire button when the player dies fires no more.
+    return (key || UIcontrol::Enableshoot) && TutorialLink::open(Tutorialcontrol::Shoot);
 }
 
 void genericShooter::fireStep(float dt) {
     timefire -= dt;
-    const bool fireHeld = fireKeyHeld() || UIcontrol::Enableshoot;
-    if (fireHeld && canfire && !isreloading && timefire <= 0) {
+    if (fireHeld() && canfire && !isreloading && timefire <= 0) {
         fire();
         timefire = DelayForShoot;
     }

@@ -118,8 +118,9 @@ protected:
     void shotEffects();
     /// Everything but the class-wide handle: clips, renderers, the sway.
     void awakeParts();
-    /// The fire key counts like the fire button (not while the tutorial holds fire back).
-    static bool fireKeyHeld();
+    /// The fire button or key is held and fire may act (the player is alive and
+    /// the tutorial does not hold it back).
+    static bool fireHeld();
 
     float m_aimSpeedFactor = 1;  // the aimed position is reached this many times faster than the hip
     float m_weaponZoomRate = 2;  // fraction of the weapon camera's zoom gap closed per second

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "menus/Upgradepage.h"
+#include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
@@ -146,6 +147,8 @@ void playercontroller::fixedUpdate() {
         hor = rl::Input::getAxis("Horizontal");
         ver = rl::Input::getAxis("Vertical");
     }
+    // A stick still held when the player dies walks the body no more.
+    if (!TutorialLink::open(Tutorialcontrol::Joystick)) hor = ver = 0;
     animator = weaponRoot ? weaponRoot->getComponent<rl::Animator>() : nullptr;
     targetDirection = right * hor + forward * ver;
 
@@ -168,7 +171,7 @@ void playercontroller::fixedUpdate() {
         if (grounded) {
             // The space bar reaches here through the jump button's handler, which
             // also stands a crouching player up and waits for the tutorial.
-            const bool asked = UIcontrol::CheckJump;
+            const bool asked = UIcontrol::CheckJump && TutorialLink::open(Tutorialcontrol::Jump);
             if (asked && now > nextjump) {
                 nextjump = now + jumpinterval;
                 moveDirection.y = jumpHeight;

@@ -8,6 +8,7 @@
 #include "platform/render/Render.h"
 #include "player/CameraControllesAssaults.h"
 #include "player/genericShooter.h"
+#include "player/playercontroller.h"
 
 using namespace rltest;
 
@@ -174,6 +175,37 @@ TEST(SniperRifle, DryRifleRefusesShotsAndClicksOnEachPress) {
     }
     EXPECT_EQ(clicks(), 2);
     EXPECT_EQ(r.shots(), 1);
+}
+
+TEST(SniperRifle, ADeadPlayerFiresNothingUntilTheReviveEvenWithFireHeld) {
+    // The resume offer after a death: a finger left on the fire button or a fire
+    // key held down must not shoot until the video revives the player.
+    struct Case {
+        const char* name;
+        rl::Key key;  // None: the on-screen fire button
+    } cases[] = {{"fire button", rl::Key::None}, {"F", rl::Key::F}, {"Ctrl", rl::Key::LeftControl}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rifle r;
+        r.activate();
+        r.body->DamagePlayer(PlayerLink::kFullHitpoints);
+        ASSERT_TRUE(r.body->IsDead);
+        if (c.key == rl::Key::None)
+            UIcontrol::Enableshoot = true;
+        else
+            rl::Input::injectKeyDown(c.key);
+        r.run(2.0f, 0.125f);
+        EXPECT_EQ(r.shots(), 0) << "dead on the resume offer";
+        EXPECT_EQ(r.gun->currentammo, 20);
+
+        ASSERT_EQ(PlayerLink::instance, r.body);
+        PlayerLink::instance->Revivenow(UIcontrol::kResumeHitpoints);
+        r.tick(0.125f);
+        EXPECT_EQ(r.shots(), 1) << "the held control fires again once revived";
+        UIcontrol::Enableshoot = false;
+        if (c.key != rl::Key::None) rl::Input::injectKeyUp(c.key);
+        r.tick(0.125f);
+    }
 }
 
 TEST(SniperRifle, AimingZoomsBothCamerasAndSwapsTheGunForTheScopeLate) {
