@@ -62,7 +62,7 @@ Coverpoint* Braincover::Findcover(rl::Vec3 enemy, bool advance) {
     Coverpoint* best = nullptr;
     float bestScore = 1e30f;
     for (Coverpoint* c : Coverpoint::all()) {
-        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isActiveAndEnabled() || c->world() != world()) continue;
         if (rl::Component* h = c->holder.get(); h && h != this) continue;
         const rl::Vec3 p = c->transform().position();
         const float fromMe = rl::distance(here, p);

@@ -65,6 +65,10 @@ void Braingun::start() {
     Playerdamage = UIcontrol::Levelselected <= 5 ? 0.1f : 0.5f;
     Friendlytag = std::string(hitvocab::kHitBox);
     m_ammo = Magazine;
+    // The flashes of a volley overlap (a few at once at the fastest rates); with the
+    // ones back in the pool sent away (Fireshot) the muzzle never holds more than this.
+    if (rl::Transform* at = Flashspawn ? Flashspawn : Bulletspawn)
+        at->reserveChildren(at->childCount() + int(m_flashes.size()));
 }
 
 void Braingun::onEnable() { m_shotClock = 0; }
@@ -159,6 +163,14 @@ void Braingun::Fireshot() {
         if (Poolmanager* pool = Poolmanager::Obj.get())
             if (rl::GameObject* f = pool->GetMuzzleeffectobj()) {
                 rl::Transform* at = Flashspawn ? Flashspawn : Bulletspawn;
+                // Flashes of earlier shots that are back in the pool leave the muzzle:
+                // otherwise idle flashes gather under every muzzle that used them, and
+                // each muzzle's child list keeps growing through the fight.
+                for (rl::Ref<rl::GameObject>& r : m_flashes)
+                    if (rl::GameObject* old = r.get();
+                        old && old != f && !old->activeSelf() && old->transform().parent() == at)
+                        old->transform().setParent(nullptr, true);
+                m_flashes[m_flashNext++ % m_flashes.size()] = f;
                 f->transform().setParent(at, false);
                 f->transform().setLocalPosition({});
                 f->transform().setLocalRotation({});

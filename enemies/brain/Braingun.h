@@ -11,6 +11,7 @@
 //
 // Per-shot damage to the player is 0.1 on missions 1 to 5 and 0.5 after.
 // Grenades come from the pool by the soldier's grenade kind.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,8 @@ private:
     int m_playerHits = 0;
     rl::GameObject* m_lastBullet = nullptr;
     rl::Ref<rl::GameObject> m_grenade;
+    std::array<rl::Ref<rl::GameObject>, 6> m_flashes;  ///< the flashes of the last shots, newest at m_flashNext - 1
+    unsigned m_flashNext = 0;
     rl::Vec3 m_grenadeTarget;
     float m_grenadeLeft = -1;
 };

@@ -36,6 +36,7 @@ void Enemybullet::onEnable() {
     m_hit = false;
     m_pushFrames = -1;
     m_pushBody = nullptr;
+    cancelTimedCalls();  // a switch-off left over from the copy's last flight
     // A pooled bullet may come back still parented where it last was.
     if (transform().parent()) transform().setParent(nullptr, true);
 }
@@ -89,5 +90,5 @@ void Enemybullet::update() {
         m_pushDir = dir;
         m_pushFrames = 1;
     }
-    invoke("Disablenow", Afterhitdelay);
+    callAfter<&Enemybullet::Disablenow>(Afterhitdelay);
 }

@@ -1,6 +1,6 @@
 #include "enemies/brain/Enemygrenade.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "enemies/Brainhealth.h"
 #include "enemies/Hitvocabulary.h"
@@ -68,15 +68,14 @@ void Enemygrenade::Detonate() {
     }
     Brainsight::Makenoise(at, Noiseradius);
     // Area damage: each soldier once, through its first hit box in reach.
-    std::vector<Brainhealth*> hurt;
-    for (rl::Collider* c : rl::Physics::overlapSphere(at, Radius, rl::layerBit(hitvocab::kHitBoxLayer))) {
+    rl::Physics::overlapSphereInto(m_found, at, Radius, rl::layerBit(hitvocab::kHitBoxLayer));
+    m_hurt.clear();
+    for (rl::Collider* c : m_found) {
         if (!c) continue;
         Brainhealth* h = c->gameObject()->getComponentInParent<Brainhealth>();
         if (!h || !h->enabled() || h->Isdead()) continue;
-        bool seen = false;
-        for (Brainhealth* o : hurt) seen = seen || o == h;
-        if (seen) continue;
-        hurt.push_back(h);
+        if (std::find(m_hurt.begin(), m_hurt.end(), h) != m_hurt.end()) continue;
+        m_hurt.push_back(h);
         h->Areadamage(Soldierdamage);
     }
     gameObject()->setActive(false);
@@ -88,8 +87,8 @@ void Enemyexplosion::bind(rl::ClassBuilder<Enemyexplosion>& b) {
 }
 
 void Enemyexplosion::onEnable() {
-    cancelInvoke("Disablenow");
-    invoke("Disablenow", Explosiontime);
+    cancelTimedCalls();
+    callAfter<&Enemyexplosion::Disablenow>(Explosiontime);
 }
 
 void Enemyexplosion::Disablenow() { gameObject()->setActive(false); }

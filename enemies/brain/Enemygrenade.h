@@ -4,8 +4,15 @@
 // from the pool at its place (warning when the grenade has no explosion kind),
 // is heard across `Noiseradius`, hurts every soldier within `Radius` once
 // through their hit boxes (area damage), and switches the grenade off.
+#include <vector>
+
 #include "platform/core/Registry.h"
 #include "platform/math/Math.h"
+
+namespace rl {
+class Collider;
+}
+class Brainhealth;
 
 class Enemygrenade : public rl::Component {
     RL_CLASS(Enemygrenade, rl::Component)
@@ -31,10 +38,13 @@ public:
 private:
     bool m_thrown = false;
     float m_left = 0;
+    // Kept between bursts, so a pooled grenade's burst allocates only while they grow.
+    std::vector<rl::Collider*> m_found;
+    std::vector<Brainhealth*> m_hurt;
 };
 
 /// A pooled explosion: switches itself off `Explosiontime` seconds after each
-/// switch-on (by a timed call to "Disablenow").
+/// switch-on (by a timed call to Disablenow, which never allocates).
 class Enemyexplosion : public rl::Component {
     RL_CLASS(Enemyexplosion, rl::Component)
 public:

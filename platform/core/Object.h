@@ -70,6 +70,9 @@ public:
     /// nullptr when out of range.
     Transform* child(int i) const;
     const std::vector<Transform*>& children() const { return m_children; }
+    /// Room for `n` children, made now: a parent that takes pooled objects in
+    /// turn (a muzzle its flashes) then never grows its list in play.
+    void reserveChildren(int n) { m_children.reserve(std::size_t(n > 0 ? n : 0)); }
     /// Finds a descendant by name or by a "a/b/c" path of names; nullptr when absent.
     Transform* find(std::string_view path) const;
     void detachChildren();

@@ -72,6 +72,10 @@ public:
     /// Colliders whose shape overlaps the sphere, each once.
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                          bool hitTriggers = false) const;
+    /// As overlapSphere, into `out` (cleared first). A buffer the caller keeps
+    /// makes the query allocation-free once it has grown to the largest answer.
+    void overlapSphereInto(std::vector<Collider*>& out, Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
+                           bool hitTriggers = false) const;
     /// A sphere swept along the ray; the hit point is where it touches.
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
                     std::uint32_t layerMask = kDefaultRaycastLayers) const;
@@ -105,6 +109,8 @@ struct Physics {
     static bool linecast(Vec3 start, Vec3 end, std::uint32_t layerMask = kDefaultRaycastLayers);
     static std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                                 bool hitTriggers = false);
+    static void overlapSphereInto(std::vector<Collider*>& out, Vec3 center, float radius,
+                                  std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
     static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
                            std::uint32_t layerMask = kDefaultRaycastLayers);
     /// Unity-style: `ignore` = true stops layers a and b from interacting.

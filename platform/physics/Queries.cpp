@@ -135,7 +135,14 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                                                    bool hitTriggers) const {
     std::vector<Collider*> out;
-    if (!(radius > 0)) return out;
+    overlapSphereInto(out, center, radius, layerMask, hitTriggers);
+    return out;
+}
+
+void PhysicsWorld::overlapSphereInto(std::vector<Collider*>& out, Vec3 center, float radius, std::uint32_t layerMask,
+                                     bool hitTriggers) const {
+    out.clear();
+    if (!(radius > 0)) return;
     struct Overlap : btCollisionWorld::ContactResultCallback {
         const PhysicsWorld::Impl* impl;
         QueryFilter filter;
@@ -165,7 +172,6 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, st
     cb.probe = &probe;
     cb.out = &out;
     m->world.contactTest(&probe, cb);
-    return out;
 }
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
@@ -254,6 +260,12 @@ bool Physics::linecast(Vec3 start, Vec3 end, std::uint32_t layerMask) {
 std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers) {
     PhysicsWorld* p = queryWorld();
     return p ? p->overlapSphere(center, radius, layerMask, hitTriggers) : std::vector<Collider*>{};
+}
+
+void Physics::overlapSphereInto(std::vector<Collider*>& out, Vec3 center, float radius, std::uint32_t layerMask,
+                                bool hitTriggers) {
+    out.clear();
+    if (PhysicsWorld* p = queryWorld()) p->overlapSphereInto(out, center, radius, layerMask, hitTriggers);
 }
 
 bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
