@@ -82,6 +82,8 @@ void AIplayercontrol::start() {
     // Its death counts on the kill counter, so it counts into the target too: a
     // mission's counter ends at n / n, never past it.
     UIcontrol::Leveltarget += 1;
+    // The counter shows the target from the mission's first frame.
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->Settarget();
 }
 
 void AIplayercontrol::update() {

@@ -55,4 +55,6 @@ void CreateAIplayer::start() {
             core->Leader = leader;
         }
     UIcontrol::Leveltarget += 1;
+    // The counter shows the target from the mission's first frame.
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->Settarget();
 }

@@ -465,10 +465,9 @@ void NavSystem::rebuildCrowd(int capacity) {
 
 void NavSystem::addAgent(NavMeshAgent* a) {
     if (std::find(m_agents.begin(), m_agents.end(), a) == m_agents.end()) m_agents.push_back(a);
-    if (!m_mesh.isBaked()) {
-        reportNoMesh(*a);
-        return;
-    }
+    // Switched on before its level's bake: it waits, and takes its place once the
+    // mesh is there (afterUpdate). Only a move asked of it without a mesh warns.
+    if (!m_mesh.isBaked()) return;
     int live = 0;
     for (NavMeshAgent* x : m_agents) live += x != nullptr;
     if (!m_crowd || m_crowdMeshVersion != m_mesh.version() || live > m_capacity || a->radius > m_crowd->maxRadius()) {

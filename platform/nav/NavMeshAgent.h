@@ -3,8 +3,10 @@
 // transform every frame (after all frame steps) toward its destination, steering
 // around other agents.
 //
-// An agent stands still, never crashes, and logs one line when the world has no
-// mesh, when it is placed off the mesh, or when a destination cannot be reached.
+// An agent stands still, never crashes, and logs one line when it is asked to
+// move while the world has no mesh, when it is placed off the mesh, or when a
+// destination cannot be reached. One switched on before its level's mesh is
+// baked waits silently and takes its place once the mesh is there.
 // Moving the object's transform from outside warps the agent to the new place.
 #include <cstdint>
 

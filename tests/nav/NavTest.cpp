@@ -225,6 +225,8 @@ TEST_F(Nav, AgentsWithoutAMeshStandAndLogOnceThenWalkAfterABake) {
     LogCapture log;
     NavMeshAgent* a = agentAt({-8, 0, 0}, "a");
     NavMeshAgent* b = agentAt({-8, 0, 3}, "b");
+    world.tick(1 / 60.0f);
+    EXPECT_EQ(log.count("no navigation mesh"), 0) << "switched on before the bake, they wait silently";
     EXPECT_FALSE(a->setDestination({8, 0, 0}));
     EXPECT_FALSE(b->setDestination({8, 0, 0}));
     for (int i = 0; i < 30; ++i) world.tick(1 / 60.0f);
