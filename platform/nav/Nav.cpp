@@ -495,7 +495,10 @@ void NavSystem::afterUpdate() {
                 a->requestMove(*this);
             if (a->m_crowdIndex < 0) continue;
         }
-        // Moved from outside since our last write: jump there.
+        // Moved from outside since our last write: jump there. Turned only (a body
+        // that faces what it aims at while it walks): walk on.
+        if (a->transform().changeStamp() != a->m_stamp && distance(a->transform().position(), a->m_wrotePos) <= 1e-4f)
+            a->m_stamp = a->transform().changeStamp();
         if (a->transform().changeStamp() != a->m_stamp) {
             Vec3 p = a->transform().position() - Vec3{0, a->baseOffset, 0};
             a->place(*this, &p);
@@ -562,6 +565,7 @@ bool NavMeshAgent::place(NavSystem& sys, const Vec3* at) {
                        " is not on the navigation mesh, so the agent stands; place it on walkable ground");
         m_loggedOffMesh = true;
         m_stamp = transform().changeStamp();
+        m_wrotePos = transform().position();
         return false;
     }
     m_loggedOffMesh = false;
@@ -588,6 +592,7 @@ bool NavMeshAgent::place(NavSystem& sys, const Vec3* at) {
     m_sentHeight = height;
     transform().setPosition(snapped + Vec3{0, baseOffset, 0});
     m_stamp = transform().changeStamp();
+    m_wrotePos = transform().position();
     return true;
 }
 
@@ -762,6 +767,7 @@ void NavMeshAgent::pull(NavSystem& sys, float dt) {
         t.setRotation(rotateTowards(t.rotation(), goal, angularSpeed * dt));
     }
     m_stamp = t.changeStamp();
+    m_wrotePos = t.position();
 }
 
 namespace nav {

@@ -93,6 +93,7 @@ private:
     bool m_arrived = false;
     bool m_loggedOffMesh = false;
     std::uint32_t m_stamp = 0;  // transform change stamp after our last write
+    Vec3 m_wrotePos;            // the position that write left, world units
     float m_lastRemaining = 0;
     // parameters last sent to the crowd
     float m_sentSpeed = -1, m_sentAccel = -1, m_sentRadius = -1, m_sentHeight = -1;

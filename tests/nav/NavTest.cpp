@@ -203,6 +203,20 @@ TEST_F(Nav, StopResumeWarpAndPause) {
     EXPECT_EQ(a->remainingDistance(), 0.0f);
 }
 
+TEST_F(Nav, AnAgentTurnedFromOutsideWalksOnAtItsSpeed) {
+    // A soldier that faces what it fires at while it walks turns its body each frame.
+    bake();
+    NavMeshAgent* a = agentAt({-8, 0, -15});
+    a->speed = 4;
+    a->updateRotation = false;
+    ASSERT_TRUE(a->setDestination({8, 0, -15}));
+    for (int i = 0; i < 60; ++i) {
+        a->transform().setRotation(fromEuler(0, float(i) * 3, 0));
+        world.tick(1 / 60.0f);
+    }
+    EXPECT_GT(a->transform().position().x, -5.0f) << "a turn is not a move from outside";
+}
+
 TEST_F(Nav, UnreachableDestinationLeavesTheAgentStandingWithOneLine) {
     bake();
     NavMeshAgent* a = agentAt({-8, 0, 0});
