@@ -37,7 +37,7 @@ void gunStage(sg::Scene& s, const tables::Tables& t) {
         // The model runs along +z from its grip; shifted so it turns about its middle.
         sg::Node& gun = table.child("Gun" + std::to_string(g), "menu/gun_" + std::to_string(g)).pos(0, 0, -0.17f);
         gun.layer(layers::kWeapon);
-        rifleModel(gun, *t.gunModel(row.model), g, false);
+        gunModel(gun, row, *t.gunModel(row.model), false);
     }
     sg::Node& cam = stage.child("Upgradecam", "menu/upgradecam").pos(1.05f, 0.16f, 0).rot(7, -90, 0).active(false);
     cam.add("Camera")

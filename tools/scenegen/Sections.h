@@ -7,6 +7,7 @@
 
 namespace tables {
 struct Tables;
+struct Gun;
 struct GunModel;
 }  // namespace tables
 
@@ -30,9 +31,11 @@ void writeChopperContent(const std::string& outDir);        // Chopper.cpp: the 
 void buildTutorial(sg::Scene& s);  // Tutorial.cpp: mission 1's hints (after the HUD, player and soldiers)
 
 // Pieces the menu scene shares with the mission scene.
-/// A sniper rifle model under "Model" of `holder` (weapon layer); `inHands` adds the
-/// muzzle flash, the casing point and the arms. Returns the part names under "Model".
-std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& look, int gun, bool inHands);
+/// The model of `gun` under "Model" of `holder` (weapon layer): a scoped sniper rifle,
+/// or for the guns the table types "assault" an automatic rifle with iron sights.
+/// `inHands` adds the muzzle flash, the casing point and the arms. Returns the names
+/// of the parts under "Model" that aiming hides.
+std::vector<std::string> gunModel(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& look, bool inHands);
 /// The loading screen ("pages/loading"): bar, number, tip and Loadinganim, hidden.
 void buildLoadingSet(sg::Node& canvas);
 /// The pad's focus frame and navigator of a canvas; `whileHidden` (an id, or empty) is

@@ -32,14 +32,39 @@ sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mes
     return n;
 }
 
-}  // namespace
+/// Where a model's shared in-hands pieces sit, at life size: the muzzle flash,
+/// the casing point, and the hands (right on the grip, left on the fore-end).
+struct HandsFit {
+    float muzzleY, muzzleZ, flashScale, flashSeconds;
+    float shellX, shellY, shellZ;
+    float gripY, gripZ, foreZ;
+};
 
-std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& fam, int gun, bool inHands) {
+/// The muzzle flash shown on each shot (it switches itself off), the casing
+/// point, and the arms holding the gun.
+void inHandsParts(sg::Node& holder, sg::Node& model, const HandsFit& fit) {
+    sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, fit.muzzleY, fit.muzzleZ);
+    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", fit.flashScale);
+    flash.add("Disableit").set("Timedelay", fit.flashSeconds);
+    model.child("ShellPos").pos(fit.shellX, fit.shellY, fit.shellZ).rot(0, 90, 0);
+
+    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
+    part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b")
+        .pos(0.07f, -0.14f, fit.gripZ - 0.13f)
+        .rot(70, -10, 0);
+    part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, fit.gripY, fit.gripZ);
+    part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, fit.foreZ - 0.13f).rot(60, 20, 0);
+    part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, fit.foreZ);
+}
+
+/// Modelled at life size, drawn at half: the weapon camera's narrow view
+/// (32 degrees) would otherwise fill the screen with it.
+sg::Node& modelRoot(sg::Node& holder) { return holder.child("Model").layer(layers::kWeapon).scale(0.5f); }
+
+std::vector<std::string> sniperModel(sg::Node& holder, const tables::GunModel& fam, int gun, bool inHands) {
     const int tier = gun / 4;  // 0..7: later guns carry more on them
     std::vector<std::string> parts;
-    // Modelled at life size, drawn at half: the weapon camera's narrow view
-    // (32 degrees) would otherwise fill the screen with it.
-    sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
+    sg::Node& model = modelRoot(holder);
     auto add = [&](const std::string& name, const std::string& mesh) -> sg::Node& {
         parts.push_back(name);
         return part(model, name, mesh);
@@ -72,21 +97,40 @@ std::vector<std::string> rifleModel(sg::Node& holder, const tables::GunModel& fa
             .pos(0, 0.085f, 0.06f + scopeLen * 0.5f + 0.02f)
             .rot(90, 0, 0);
     if (tier >= 6) add("Stockpad", boxMesh(0.065f, 0.13f, 0.03f, "#202020")).pos(0, -0.03f, -0.465f);
-    if (!inHands) return parts;
-
-    // The muzzle flash shown on each shot; it switches itself off.
-    sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.02f, 0.3f + fam.barrel);
-    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.25f);
-    flash.add("Disableit").set("Timedelay", 0.06f);
-    model.child("ShellPos").pos(0.05f, 0.03f, 0.08f).rot(0, 90, 0);
-
-    // The arms: sleeves and hands around the grip and the fore-end.
-    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
-    part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b").pos(0.07f, -0.14f, -0.2f).rot(70, -10, 0);
-    part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.09f, -0.07f);
-    part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.12f).rot(60, 20, 0);
-    part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, 0.24f);
+    if (inHands)
+        inHandsParts(holder, model,
+                     {0.02f, 0.3f + fam.barrel, 0.25f, 0.06f, 0.05f, 0.03f, 0.08f, -0.09f, -0.07f, 0.24f});
     return parts;
+}
+
+std::vector<std::string> assaultModel(sg::Node& holder, const tables::GunModel& a, bool inHands) {
+    sg::Node& model = modelRoot(holder);
+    part(model, "Body", boxMesh(0.06f, 0.08f, 0.36f, a.body.c_str())).pos(0, 0, 0.02f);
+    part(model, "Carryrail", boxMesh(0.03f, 0.015f, 0.3f, a.metal.c_str())).pos(0, 0.047f, 0.02f);
+    part(model, "Handguard", boxMesh(0.065f, 0.07f, 0.26f, a.stock.c_str())).pos(0, 0.002f, 0.32f);
+    part(model, "Barrel", cylMesh(0.011f, a.barrel, a.metal.c_str()))
+        .pos(0, 0.01f, 0.2f + a.barrel * 0.5f)
+        .rot(90, 0, 0);
+    // Iron sights on the centre line: a post at the front, a notch at the back.
+    part(model, "Frontsight", boxMesh(0.008f, 0.05f, 0.01f, a.metal.c_str())).pos(0, 0.065f, 0.42f);
+    part(model, "Rearsight", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(-0.011f, 0.064f, -0.12f);
+    part(model, "Rearsight2", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(0.011f, 0.064f, -0.12f);
+    part(model, "Stock", boxMesh(0.05f, 0.1f, 0.26f, a.stock.c_str())).pos(0, -0.025f, -0.3f);
+    part(model, "Grip", boxMesh(0.035f, 0.1f, 0.045f, a.stock.c_str())).pos(0, -0.075f, -0.07f).rot(-18, 0, 0);
+    part(model, "Magazine", boxMesh(0.04f, 0.16f, 0.07f, a.metal.c_str())).pos(0, -0.11f, 0.1f).rot(12, 0, 0);
+    if (inHands)
+        inHandsParts(holder, model,
+                     {0.01f, 0.22f + a.barrel, 0.18f, 0.05f, 0.04f, 0.02f, 0.06f, -0.085f, -0.06f, 0.3f});
+    // Hidden while aiming over the sights; barrel, sights and arms stay.
+    return {"Body", "Handguard", "Stock", "Grip", "Magazine", "Carryrail"};
+}
+
+}  // namespace
+
+std::vector<std::string> gunModel(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& look,
+                                  bool inHands) {
+    if (gun.type == "assault") return assaultModel(holder, look, inHands);
+    return sniperModel(holder, look, gun.gun, inHands);
 }
 
 namespace {
@@ -105,7 +149,7 @@ void casingTemplate(sg::Node& holder) {
 }
 
 void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& model) {
-    const std::vector<std::string> parts = rifleModel(holder, model, gun.gun, true);
+    const std::vector<std::string> parts = gunModel(holder, gun, model, true);
     casingTemplate(holder);
     holder.pos(0.13f, -0.11f, 0.6f);
     holder.add("Animation").set("playAutomatically", false);
@@ -156,38 +200,8 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
     holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
 }
 
-/// Parts hidden while aiming over the sights; barrel, sights and arms stay.
-const char* const kAssaultHiddenParts[] = {"Body", "Handguard", "Stock", "Grip", "Magazine", "Carryrail"};
-
-void assaultModel(sg::Node& holder, const tables::GunModel& a) {
-    sg::Node& model = holder.child("Model").layer(layers::kWeapon).scale(0.5f);
-    part(model, "Body", boxMesh(0.06f, 0.08f, 0.36f, a.body.c_str())).pos(0, 0, 0.02f);
-    part(model, "Carryrail", boxMesh(0.03f, 0.015f, 0.3f, a.metal.c_str())).pos(0, 0.047f, 0.02f);
-    part(model, "Handguard", boxMesh(0.065f, 0.07f, 0.26f, a.stock.c_str())).pos(0, 0.002f, 0.32f);
-    part(model, "Barrel", cylMesh(0.011f, a.barrel, a.metal.c_str()))
-        .pos(0, 0.01f, 0.2f + a.barrel * 0.5f)
-        .rot(90, 0, 0);
-    // Iron sights on the centre line: a post at the front, a notch at the back.
-    part(model, "Frontsight", boxMesh(0.008f, 0.05f, 0.01f, a.metal.c_str())).pos(0, 0.065f, 0.42f);
-    part(model, "Rearsight", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(-0.011f, 0.064f, -0.12f);
-    part(model, "Rearsight2", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(0.011f, 0.064f, -0.12f);
-    part(model, "Stock", boxMesh(0.05f, 0.1f, 0.26f, a.stock.c_str())).pos(0, -0.025f, -0.3f);
-    part(model, "Grip", boxMesh(0.035f, 0.1f, 0.045f, a.stock.c_str())).pos(0, -0.075f, -0.07f).rot(-18, 0, 0);
-    part(model, "Magazine", boxMesh(0.04f, 0.16f, 0.07f, a.metal.c_str())).pos(0, -0.11f, 0.1f).rot(12, 0, 0);
-    sg::Node& flash = model.child("Muzzle").layer(layers::kWeapon).pos(0, 0.01f, 0.22f + a.barrel);
-    flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 0.18f);
-    flash.add("Disableit").set("Timedelay", 0.05f);
-    model.child("ShellPos").pos(0.04f, 0.02f, 0.06f).rot(0, 90, 0);
-
-    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
-    part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b").pos(0.07f, -0.14f, -0.19f).rot(70, -10, 0);
-    part(arms, "Righthand", "shape:sphere/0.045/#c99a78").pos(0.02f, -0.085f, -0.06f);
-    part(arms, "Leftforearm", "shape:capsule/0.045,0.4/#4d5a3b").pos(-0.09f, -0.13f, 0.16f).rot(60, 20, 0);
-    part(arms, "Lefthand", "shape:sphere/0.045/#c99a78").pos(-0.03f, -0.04f, 0.3f);
-}
-
 void assaultRifle(sg::Node& holder, const tables::Gun& a, const tables::GunModel& model) {
-    assaultModel(holder, model);
+    const std::vector<std::string> parts = gunModel(holder, a, model, true);
     casingTemplate(holder);
     holder.pos(0.14f, -0.12f, 0.55f);
     holder.add("Animator");
@@ -196,7 +210,7 @@ void assaultRifle(sg::Node& holder, const tables::Gun& a, const tables::GunModel
     fireAudio.add("AudioSource").set("playOnAwake", false);
 
     std::vector<std::string> gunMesh;
-    for (const char* p : kAssaultHiddenParts) gunMesh.push_back(holder.id() + "/Model/" + p);
+    for (const std::string& p : parts) gunMesh.push_back(holder.id() + "/Model/" + p);
     const std::string m = holder.id() + "/Model";
 
     sg::Comp& g = holder.add("GenericShooter_Assault");
