@@ -78,6 +78,9 @@ void Missionselectionpage::CheckAllLevels() {
 void Missionselectionpage::Challengeclicked(int Number) {
     if (Number >= 0 && Number < openMissions()) {
         UIcontrol::Levelselected = Number + 1;
+        // A mission taken from the list plays as the campaign made it: by day and
+        // one way, whatever variant an earlier trip through the modes left set.
+        Menupage::Nightmode = Menupage::Checkistwoway = false;
         Menupage::IsFromChallengespage = true;
         ShowUpgradepage();
         if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowFakeLoading(false);
