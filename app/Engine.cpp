@@ -106,6 +106,8 @@ bool Engine::start() {
     // The service settings live in the store; the command line only writes them.
     if (m_opt.configHost) prefs::setString("ConfigHost", *m_opt.configHost);
     if (m_opt.eventUrl) prefs::setString("EventEndpoint", *m_opt.eventUrl);
+    if (m_opt.privacyUrl) prefs::setString("PrivacyPolicyUrl", *m_opt.privacyUrl);
+    if (m_opt.termsUrl) prefs::setString("TermsOfServiceUrl", *m_opt.termsUrl);
     if (m_opt.adverts) prefs::setInt("AdvertsOff", *m_opt.adverts ? 0 : 1);
     logInfo("ridgeline starting", cfg.headless ? " (headless)" : "", ", preferences in ",
             prefs::folder().empty() ? std::string("memory") : prefs::folder());

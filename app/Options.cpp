@@ -21,6 +21,9 @@ const char* usage() {
            "                      kept as a preference for later runs\n"
            "  --event-url URL     send one-time event reports here (\"\" = none); kept likewise\n"
            "  --adverts on|off    show adverts or none at all; kept likewise\n"
+           "  --privacy-url URL   the privacy policy the settings and welcome pages open (\"\" = built-in);\n"
+           "                      kept likewise\n"
+           "  --terms-url URL     the terms of service they open (\"\" = built-in); kept likewise\n"
            "  --quality TIER      low, medium or high (default: measured at first launch, then kept)\n"
            "  --dynamic-scale     the 3-D resolution follows the frame budget (60 fps)\n"
            "  --render-scale S    draw the 3-D picture at S (0.5..1) of the window, upscaled\n"
@@ -124,13 +127,16 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             o.dataDir = v;
-        } else if (a == "--config-host" || a == "--event-url") {
+        } else if (a == "--config-host" || a == "--event-url" || a == "--privacy-url" || a == "--terms-url") {
             if (!value(v)) return false;
             if (!v.empty() && v.substr(0, 7) != "http://" && v.substr(0, 8) != "https://") {
                 err = std::string(a) + " takes an http:// or https:// address, got \"" + std::string(v) + "\"";
                 return false;
             }
-            (a == "--config-host" ? o.configHost : o.eventUrl) = std::string(v);
+            (a == "--config-host"   ? o.configHost
+             : a == "--event-url"   ? o.eventUrl
+             : a == "--privacy-url" ? o.privacyUrl
+                                    : o.termsUrl) = std::string(v);
         } else if (a == "--adverts") {
             if (!value(v)) return false;
             if (v != "on" && v != "off") {

@@ -21,6 +21,8 @@ struct Options {
     // Service settings, stored as preferences when given (so they stay for later runs).
     std::optional<std::string> configHost;  ///< remote configuration folder; "" = offline
     std::optional<std::string> eventUrl;    ///< event-report address; "" = none
+    std::optional<std::string> privacyUrl;  ///< the maker's privacy policy; "" = the built-in page
+    std::optional<std::string> termsUrl;    ///< the maker's terms of service; "" = the built-in page
     std::optional<bool> adverts;            ///< false = every advert off
     /// "low", "medium" or "high" forces the renderer's quality tier; empty = the tier
     /// measured at first launch and kept in the preference store.

@@ -1,13 +1,12 @@
 #include "menus/Settingspage.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "menus/Menupage.h"
+#include "mission/AdvertLink.h"
 #include "mission/Gamesettings.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
-#include "platform/device/Device.h"
 #include "platform/ui/Graphic.h"
 
 rl::Ref<Settingspage> Settingspage::Obj;
@@ -16,8 +15,6 @@ bool Settingspage::IsMute = false;
 void Settingspage::bind(rl::ClassBuilder<Settingspage>& b) {
     b.field("Soundon", &Settingspage::Soundon);
     b.field("Soundoff", &Settingspage::Soundoff);
-    b.field("Privacypolicyurl", &Settingspage::Privacypolicyurl);
-    b.field("Termsurl", &Settingspage::Termsurl);
     b.method<&Settingspage::Settingsup>("Settingsup");
     b.method<&Settingspage::SettingsDown>("SettingsDown");
     b.method<&Settingspage::ShowMenunow>("ShowMenunow");
@@ -68,27 +65,15 @@ void Settingspage::CheckSoundStatus() {
     Menupage::Playbuttonsound();
 }
 
-bool Settingspage::Isweburl(const std::string& url) {
-    std::string head = url.substr(0, 8);
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const bool https = head.rfind("https://", 0) == 0 && url.size() > 8;
-    const bool http = head.rfind("http://", 0) == 0 && url.size() > 7;
-    return https || http;
-}
-
-void Settingspage::openPage(const std::string& url, const char* what) {
+void Settingspage::Privacybuttonclicked() {
     Menupage::Playbuttonsound();
-    if (!Isweburl(url)) {
-        rl::logError("Settingspage: the ", what, " address \"", url,
-                     "\" is not an http or https address; nothing opened (set it on the settings page)");
-        return;
-    }
-    rl::device::openURL(url);
+    if (AdvertLink* ads = AdvertLink::instance) ads->Privacypolicybuttonfunction();
 }
 
-void Settingspage::Privacybuttonclicked() { openPage(Privacypolicyurl, "privacy-policy"); }
-
-void Settingspage::Termsandconditionclicked() { openPage(Termsurl, "terms-of-service"); }
+void Settingspage::Termsandconditionclicked() {
+    Menupage::Playbuttonsound();
+    if (AdvertLink* ads = AdvertLink::instance) ads->Termsofserviceuttonfunction();
+}
 
 void Settingspage::Cyclesetting(int option) {
     if (option < 0 || option >= Gamesettings::Count) {

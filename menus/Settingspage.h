@@ -1,10 +1,10 @@
 #pragma once
 // The settings pop-up over the menu page: all sound on or off (the listener's
 // volume, which every scene shares), and the maker's privacy policy and terms of
-// service in the system browser; and the player's own settings (look, layout,
-// captions, colours, text size, eco mode, pad aim help), each a button that
-// steps through its values and shows the one in force.
-#include <string>
+// service, which the advert manager opens in the system browser (its addresses
+// are settings; with no advert manager the buttons only click); and the player's
+// own settings (look, layout, captions, colours, text size, eco mode, pad aim
+// help), each a button that steps through its values and shows the one in force.
 #include <vector>
 
 #include "menus/Menupanel.h"
@@ -19,9 +19,6 @@ public:
 
     rl::GameObject* Soundon = nullptr;   ///< turns sound on; shown while muted
     rl::GameObject* Soundoff = nullptr;  ///< turns sound off; shown while sound is on
-    /// The maker's pages; only http and https addresses are opened.
-    std::string Privacypolicyurl;
-    std::string Termsurl;
     /// The caption of each setting's button, in Gamesettings::Option order.
     std::vector<rl::GameObject*> Optionlabels;
 
@@ -42,14 +39,8 @@ public:
     /// Writes every setting's value on its button.
     void Showsettings();
 
-    /// True when `url` is an http or https address (the only pages this page opens).
-    static bool Isweburl(const std::string& url);
-
     bool Backkey() override {
         SettingsDown();
         return true;
     }
-
-private:
-    void openPage(const std::string& url, const char* what);
 };

@@ -38,4 +38,7 @@ public:
     virtual void CheckUpgradeUnlockPopup(int missionNumber, std::function<void()> continuation) = 0;
     /// Opens the maker's store listing.
     virtual void ShowMoreGames() = 0;
+    /// Open the maker's privacy-policy or terms-of-service page in the browser.
+    virtual void Privacypolicybuttonfunction() = 0;
+    virtual void Termsofserviceuttonfunction() = 0;
 };

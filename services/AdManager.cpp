@@ -91,6 +91,8 @@ void AdManager::awake() {
     LastAdShownTime = -float(AdDelay);
     const std::string host = services::configHost();
     PhpEventUrl = services::eventEndpoint();
+    Privacypolicyurl = services::privacyPolicyUrl();
+    Termofserviceurl = services::termsOfServiceUrl();
     if (!host.empty()) {
         AllCommonUrl = host + "allcomman.xml";
         if (const char* doc = categoryDocument(Game_Category)) MenuAdUrl = host + doc;

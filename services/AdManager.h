@@ -44,8 +44,9 @@ public:
     std::string MenuAdUrl;
     std::vector<int> RatingPopInLevels, SharingPopInLevels, Watchvideoupgradelevelcomplete;
     std::string ShareUrl = "https://ridgeline.example/s";
-    std::string Privacypolicyurl = "https://ridgeline.example/privacy";
-    std::string Termofserviceurl = "https://ridgeline.example/terms";
+    /// The maker's pages: the settings of that name (ServiceSettings), read when created.
+    std::string Privacypolicyurl;
+    std::string Termofserviceurl;
     float PopUpDelayTime = 1;
     int WelcomeGiftReward = 500;
     std::string RateDesc, ShareDesc;
@@ -112,8 +113,8 @@ public:
     void ShowLeaderBoards() {}
     void SubmitScore(int) {}
     void UnlockAchievements(int) {}
-    void Privacypolicybuttonfunction();
-    void Termsofserviceuttonfunction();
+    void Privacypolicybuttonfunction() override;
+    void Termsofserviceuttonfunction() override;
     static bool isWifi_OR_Data_Availble();
 
     // ---- the service layer ----

@@ -1,6 +1,7 @@
 // The menu scene as generated: the pages, their timings and the choices they
 // leave for the mission scene.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "menus/Menubackkey.h"
 #include "menus/Missionselectionpage.h"
 #include "menus/Modeselectionpage.h"
+#include "mission/AdvertLink.h"
 #include "mission/Loadinganim.h"
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
+#include "tables/Tables.h"
 
 using rltest::MenuScene;
 
@@ -124,6 +127,7 @@ TEST_F(MenuScene, TheListScrollsToTheNewestOpenMissionOnceMoreThanThreeAreOpen) 
 
 TEST_F(MenuScene, AnOpenMissionIsChosenAndALockedOneOnlyClicks) {
     openMissions(5);
+    Menupage::Nightmode = Menupage::Checkistwoway = true;  // left from a night two-way game
     Missionselectionpage::Obj->Missionselectionup();
     step(0.1f);
     int before = clicks();
@@ -131,6 +135,7 @@ TEST_F(MenuScene, AnOpenMissionIsChosenAndALockedOneOnlyClicks) {
     step(0.6f);
     EXPECT_EQ(UIcontrol::Levelselected, 1);
     EXPECT_FALSE(Menupage::IsFromChallengespage);
+    EXPECT_TRUE(Menupage::Nightmode && Menupage::Checkistwoway) << "a locked mission changes nothing";
     EXPECT_TRUE(Missionselectionpage::Obj->Isshown());
     EXPECT_FALSE(shown("Upgradepage"));
     EXPECT_EQ(clicks(), before + 1);
@@ -138,6 +143,8 @@ TEST_F(MenuScene, AnOpenMissionIsChosenAndALockedOneOnlyClicks) {
     Missionselectionpage::Obj->Challengeclicked(4);  // mission 5: open
     EXPECT_EQ(UIcontrol::Levelselected, 5);
     EXPECT_TRUE(Menupage::IsFromChallengespage);
+    EXPECT_FALSE(Menupage::Nightmode) << "a mission from the list plays by day";
+    EXPECT_FALSE(Menupage::Checkistwoway) << "and one way";
     step(0.45f);
     EXPECT_FALSE(shown("Upgradepage"));
     step(0.1f);
@@ -200,6 +207,25 @@ TEST_F(MenuScene, TheUpgradePageOpensOnTheUnlockedGunWithTheHighestIndex) {
     EXPECT_EQ(u->Gunnametext->text(), u->Gunnames[3]);
     ASSERT_EQ(u->Bikescosts.size(), 30u);
     ASSERT_EQ(u->Allguns.size(), 30u);
+}
+
+TEST_F(MenuScene, EachGunOnTheStageIsTheModelOfItsKindWithoutTheHandsParts) {
+    tables::Tables t;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(tables::load(std::string(RL_SOURCE_DIR) + "/content/tables", t, errors));
+    Upgradepage* u = Upgradepage::Obj.get();
+    ASSERT_EQ(u->Allguns.size(), t.guns.size());
+    int assaults = 0;
+    for (const tables::Gun& row : t.guns) {
+        rl::Transform& gun = u->Allguns[std::size_t(row.gun)]->transform();
+        const bool assault = row.type == "assault";
+        assaults += assault;
+        EXPECT_EQ(gun.find("Model/Frontsight") != nullptr, assault) << "gun " << row.gun << " iron sights";
+        EXPECT_EQ(gun.find("Model/Scope") != nullptr, !assault) << "gun " << row.gun << " scope";
+        EXPECT_EQ(gun.find("Arms"), nullptr) << "gun " << row.gun << " is shown without hands";
+        EXPECT_EQ(gun.find("Model/Muzzle"), nullptr) << "gun " << row.gun;
+    }
+    EXPECT_GT(assaults, 0) << "the table has assault rifles to show";
 }
 
 TEST_F(MenuScene, AfterTheThirdMissionThePageShowsTheLastGunWithTheHandUnlessItIsOwned) {
@@ -355,38 +381,27 @@ TEST_F(MenuScene, MutingSilencesEverySceneUntilSoundIsSwitchedOnAgain) {
     EXPECT_TRUE(shown("Soundoff"));
 }
 
-TEST_F(MenuScene, TheMakersPagesOpenInTheBrowserOnlyForWebAddresses) {
-    std::vector<std::vector<std::string>> spawned;
-    rl::device::setOpenURLHook([&](const std::vector<std::string>& argv) {
-        spawned.push_back(argv);
-        return true;
-    });
-    rl::device::setBrowserEnabled(true);
+TEST_F(MenuScene, TheMakersPagesAreAskedOfTheAdvertManagerAndOnlyClickWithoutOne) {
+    struct Pages : AdvertLink {
+        int privacy = 0, terms = 0;
+        void RunActions(PageType, int, int) override {}
+        void ShowRatePopWithCallback(int, std::function<void()> c) override { c(); }
+        void CheckUpgradeUnlockPopup(int, std::function<void()> c) override { c(); }
+        void ShowMoreGames() override {}
+        void Privacypolicybuttonfunction() override { ++privacy; }
+        void Termsofserviceuttonfunction() override { ++terms; }
+    } pages;
     Settingspage* s = Settingspage::Obj.get();
-    EXPECT_TRUE(Settingspage::Isweburl(s->Privacypolicyurl)) << "the scene's address is a web page";
-    struct Case {
-        const char* url;
-        bool opens;
-    } cases[] = {{"https://ridgeline.example.com/privacy", true},
-                 {"HTTP://ridgeline.example.com/terms", true},
-                 {"file:///etc/passwd", false},
-                 {"javascript:alert(1)", false},
-                 {"market://details?id=x", false},
-                 {"https://", false},
-                 {"", false}};
-    for (const Case& c : cases) {
-        spawned.clear();
-        s->Privacypolicyurl = c.url;
-        s->Privacybuttonclicked();
-        EXPECT_EQ(spawned.size(), c.opens ? 1u : 0u) << c.url;
-        if (c.opens && !spawned.empty()) {
-            EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", c.url})) << "no shell in between";
-        }
-    }
-    s->Termsurl = "https://ridgeline.example.com/terms";
-    spawned.clear();
+    s->Settingsup();
+    step(0.05f);
+    const int before = clicks();
+    s->Privacybuttonclicked();  // no advert manager in a menu scene of its own
+    AdvertLink::instance = &pages;
+    s->Privacybuttonclicked();
     s->Termsandconditionclicked();
-    EXPECT_EQ(spawned.size(), 1u);
-    rl::device::setOpenURLHook({});
-    rl::device::setBrowserEnabled(false);
+    AdvertLink::instance = nullptr;
+    step(0.05f);
+    EXPECT_EQ(pages.privacy, 1);
+    EXPECT_EQ(pages.terms, 1);
+    EXPECT_EQ(clicks(), before + 3) << "every press clicks";
 }

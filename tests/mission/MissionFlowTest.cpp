@@ -49,6 +49,8 @@ struct RecordingAdverts : AdvertLink {
             c();
     }
     void ShowMoreGames() override {}
+    void Privacypolicybuttonfunction() override {}
+    void Termsofserviceuttonfunction() override {}
     int count(PageType p) const { return int(std::count(pages.begin(), pages.end(), p)); }
 };
 

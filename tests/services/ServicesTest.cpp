@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/Engine.h"
+#include "menus/Settingspage.h"
 #include "menus/Upgradepage.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
@@ -31,6 +32,7 @@
 #include "services/MenuAdPageHandler.h"
 #include "services/MoreGamesHandler.h"
 #include "services/RatePopHandler.h"
+#include "services/ServiceSettings.h"
 #include "services/Watchvideoupgradescript.h"
 #include "services/WelcomePageHandler.h"
 #include "services/XMLLoadHandler.h"
@@ -284,6 +286,46 @@ TEST_F(Services, FirstLaunchWelcomesThenTheSecondGoesStraightToTheMenuWithTheDai
     Dailyrewardscript::Obj->ClaimRewardbuttonfunction();
     run(2);
     EXPECT_FALSE(Dailyrewardscript::Obj->Root->activeSelf()) << "once per launch";
+}
+
+TEST_F(Services, TheMakersPagesOpenFromTheirSettingsAndOnlyAsWebAddresses) {
+    std::vector<std::vector<std::string>> spawned;
+    rl::device::setOpenURLHook([&](const std::vector<std::string>& argv) {
+        spawned.push_back(argv);
+        return true;
+    });
+    rl::device::setBrowserEnabled(true);
+    seed([] { rl::prefs::setString(services::kTermsOfServiceUrlKey, "https://terms.test/ridgeline"); });
+    returningPlayer();
+    launch(false);
+    untilMenuShown();
+    // The settings page of the menu asks the advert manager, which opens the
+    // address as one argument of the browser, never through a shell.
+    const std::string builtInPrivacy = m()->Privacypolicyurl;
+    EXPECT_TRUE(services::isWebAddress(builtInPrivacy)) << builtInPrivacy;
+    ASSERT_NE(Settingspage::Obj.get(), nullptr);
+    Settingspage::Obj->Privacybuttonclicked();
+    Settingspage::Obj->Termsandconditionclicked();
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", builtInPrivacy}));
+    EXPECT_EQ(spawned[1], (std::vector<std::string>{"xdg-open", "https://terms.test/ridgeline"}));
+
+    struct Case {
+        const char* setting;
+        bool kept;
+    } cases[] = {{"", false},
+                 {"https://privacy.test/p?x=1", true},
+                 {"HTTP://privacy.test/p", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"market://details?id=x", false},
+                 {"https://", false}};
+    for (const Case& c : cases) {
+        rl::prefs::setString(services::kPrivacyPolicyUrlKey, c.setting);
+        EXPECT_EQ(services::privacyPolicyUrl(), c.kept ? std::string(c.setting) : builtInPrivacy) << c.setting;
+    }
+    rl::device::setOpenURLHook({});
+    rl::device::setBrowserEnabled(false);
 }
 
 TEST_F(Services, OnlineLaunchReadsBothDocumentsAndHandsOverWhenTheFirstPictureArrives) {

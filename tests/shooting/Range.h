@@ -31,6 +31,8 @@ struct PageCounter : AdvertLink {
     void ShowRatePopWithCallback(int, std::function<void()>) override { ++completes; }
     void CheckUpgradeUnlockPopup(int, std::function<void()> next) override { next(); }
     void ShowMoreGames() override {}
+    void Privacypolicybuttonfunction() override {}
+    void Termsofserviceuttonfunction() override {}
 };
 
 struct Range {

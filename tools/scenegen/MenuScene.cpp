@@ -312,10 +312,7 @@ void settings(sg::Node& canvas) {
     p.comp(cls)
         .refs("Optionlabels", labels)
         .ref("Soundon", kSettings + "/soundon")
-        .ref("Soundoff", kSettings + "/soundoff")
-        // The maker's pages; set them to the published addresses.
-        .set("Privacypolicyurl", "https://ridgeline.example.com/privacy")
-        .set("Termsurl", "https://ridgeline.example.com/terms");
+        .ref("Soundoff", kSettings + "/soundoff");
 }
 
 void sounds(sg::Scene& s) {
