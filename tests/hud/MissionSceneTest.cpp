@@ -6,12 +6,15 @@
 #include <string>
 
 #include "app/Engine.h"
+#include "enemies/CreateAIplayer.h"
+#include "menus/Menupage.h"
 #include "mission/Checkslidervalue.h"
 #include "mission/Levelshandler.h"
 #include "mission/Loadinganim.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/ui/UI.h"
 
 namespace {
@@ -166,3 +169,42 @@ TEST_F(MissionScene, PausingFromTheButtonShowsThePauseSet) {
 }
 
 }  // namespace
+
+TEST_F(MissionScene, PlayedTwoWaysEverySecondSoldierComesInFromAFlankOfTheRidge) {
+    // Mission 2's set, loaded once one way and once two ways: where each soldier stands.
+    struct Result {
+        int nearFlank = 0, soldiers = 0;
+        bool firstNearFlank = false;
+    };
+    auto play = [&](bool twoWay) {
+        UIcontrol::Levelselected = 2;
+        Menupage::Checkistwoway = twoWay;
+        EXPECT_TRUE(rl::SceneLoader::manager()->loadSceneNow("Ingame"));
+        for (int i = 0; i < 5; ++i) world().tick(1.0f / 60);
+        Result r;
+        rl::GameObject* set = named("Level2");
+        std::vector<rl::Vec3> points;
+        for (rl::GameObject* o : world().objects())
+            if (o && o->name().rfind("Flankpoint", 0) == 0 && o->name() != "Flankpoints" && o->activeInHierarchy())
+                points.push_back(o->transform().position());
+        EXPECT_EQ(points.size(), 2u) << "the active set's two flanks";
+        std::vector<CreateAIplayer*> spawners;
+        if (set) set->getComponentsInChildren<CreateAIplayer>(spawners, true);
+        for (CreateAIplayer* c : spawners) {
+            if (!c->obj) continue;
+            const rl::Vec3 at = c->obj->transform().position();
+            bool near = false;
+            for (const rl::Vec3& p : points) near |= (at - p).length() < 8;
+            r.nearFlank += near;
+            if (r.soldiers++ == 0) r.firstNearFlank = near;
+        }
+        return r;
+    };
+    const Result oneWay = play(false), twoWays = play(true);
+    Menupage::Checkistwoway = false;
+    EXPECT_GT(oneWay.soldiers, 1);
+    EXPECT_EQ(oneWay.nearFlank, 0) << "one way: every soldier in the valley";
+    EXPECT_EQ(twoWays.soldiers, oneWay.soldiers) << "the same soldiers, only placed elsewhere";
+    EXPECT_EQ(twoWays.nearFlank, twoWays.soldiers / 2) << "every second one on a flank";
+    EXPECT_FALSE(twoWays.firstNearFlank) << "the first keeps the valley";
+}

@@ -28,7 +28,8 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spa
 void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller
 void buildChoppers(sg::Scene& s, const tables::Tables& t);  // Chopper.cpp: helicopter spawners by the mission table
 void writeChopperContent(const std::string& outDir);        // Chopper.cpp: the helicopter prefab
-void buildTutorial(sg::Scene& s);  // Tutorial.cpp: mission 1's hints (after the HUD, player and soldiers)
+void buildLevelVariants(sg::Scene& s);  // Variants.cpp: the flank points of the two-way variant (after the soldiers)
+void buildTutorial(sg::Scene& s);       // Tutorial.cpp: mission 1's hints (after the HUD, player and soldiers)
 
 // Pieces the menu scene shares with the mission scene.
 /// The model of `gun` under "Model" of `holder` (weapon layer): a scoped sniper rifle,

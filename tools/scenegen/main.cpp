@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     buildEnvironment(s);
     buildLevels(s, t);
     buildSoldiers(s, t);
+    buildLevelVariants(s);
     buildChoppers(s, t);
     buildMissionController(s, t);
     buildHud(s);
