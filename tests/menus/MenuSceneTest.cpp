@@ -27,6 +27,20 @@ std::string gunString(std::initializer_list<int> unlocked) {
     for (int g : unlocked) s[std::size_t(g)] = '1';
     return s;
 }
+/// Stands in for the advert manager: records the pages announced and the maker's
+/// pages asked for.
+struct RecordingAdverts : AdvertLink {
+    std::vector<std::pair<PageType, int>> pages;
+    int privacy = 0, terms = 0;
+    RecordingAdverts() { AdvertLink::instance = this; }
+    ~RecordingAdverts() override { AdvertLink::instance = nullptr; }
+    void RunActions(PageType page, int mission, int) override { pages.emplace_back(page, mission); }
+    void ShowRatePopWithCallback(int, std::function<void()> c) override { c(); }
+    void CheckUpgradeUnlockPopup(int, std::function<void()> c) override { c(); }
+    void ShowMoreGames() override {}
+    void Privacypolicybuttonfunction() override { ++privacy; }
+    void Termsofserviceuttonfunction() override { ++terms; }
+};
 }  // namespace
 
 TEST_F(MenuScene, OpensOnTheMenuPageWithBothLoopsPlayingAndTheMenuOneHeard) {
@@ -382,26 +396,47 @@ TEST_F(MenuScene, MutingSilencesEverySceneUntilSoundIsSwitchedOnAgain) {
 }
 
 TEST_F(MenuScene, TheMakersPagesAreAskedOfTheAdvertManagerAndOnlyClickWithoutOne) {
-    struct Pages : AdvertLink {
-        int privacy = 0, terms = 0;
-        void RunActions(PageType, int, int) override {}
-        void ShowRatePopWithCallback(int, std::function<void()> c) override { c(); }
-        void CheckUpgradeUnlockPopup(int, std::function<void()> c) override { c(); }
-        void ShowMoreGames() override {}
-        void Privacypolicybuttonfunction() override { ++privacy; }
-        void Termsofserviceuttonfunction() override { ++terms; }
-    } pages;
     Settingspage* s = Settingspage::Obj.get();
     s->Settingsup();
     step(0.05f);
     const int before = clicks();
     s->Privacybuttonclicked();  // no advert manager in a menu scene of its own
-    AdvertLink::instance = &pages;
-    s->Privacybuttonclicked();
-    s->Termsandconditionclicked();
-    AdvertLink::instance = nullptr;
+    {
+        RecordingAdverts ads;
+        s->Privacybuttonclicked();
+        s->Termsandconditionclicked();
+        EXPECT_EQ(ads.privacy, 1);
+        EXPECT_EQ(ads.terms, 1);
+    }
     step(0.05f);
-    EXPECT_EQ(pages.privacy, 1);
-    EXPECT_EQ(pages.terms, 1);
     EXPECT_EQ(clicks(), before + 3) << "every press clicks";
+}
+
+TEST_F(MenuScene, EachPageAnnouncesItselfWhenShownAndNoneWhenLeft) {
+    RecordingAdverts ads;
+    openMissions(3);
+    reload();  // the menu page's start
+    Menupage::Obj->ShowChallengespage();
+    step(1.1f);
+    Missionselectionpage::Obj->Challengeclicked(2);
+    step(1.1f);
+    Upgradepage::Obj->Backbuttonclicked();  // to the list again
+    step(1.1f);
+    Missionselectionpage::Obj->ShowMenunow();
+    step(1.1f);
+    Menupage::Obj->ShowModesnow();
+    step(1.1f);
+    Modeselectionpage::Obj->ShowDayNightmodeselection();
+    step(1.1f);
+    Daynightmodeselection::Obj->Twowayclicked(1);
+    step(1.1f);
+    Upgradepage::Obj->ShowMenunow();
+    step(1.1f);
+    using P = std::pair<PageType, int>;
+    const std::vector<P> expected = {{PageType::Menu, 1},
+                                     {PageType::LvlSelection, 1},
+                                     {PageType::Upgrade, 3},
+                                     {PageType::LvlSelection, 3},
+                                     {PageType::Upgrade, 3}};
+    EXPECT_EQ(ads.pages, expected) << "the mode pages, the menu page reopened and every page left announce nothing";
 }
