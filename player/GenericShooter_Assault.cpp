@@ -192,5 +192,12 @@ void GenericShooter_Assault::ReloadClip() {
 }
 
 void GenericShooter_Assault::CheckFire(bool Is_FireInput) {
-    if (canfire && !isreloading) Is_Fire = Is_FireInput;
+    // Letting go always stops the held fire: a release during a reload or with
+    // the gun lowered would otherwise leave the rifle firing by itself once it is
+    // back. The fire button reaches every assault rifle of the scene; only the
+    // one in the hands takes the press.
+    if (!Is_FireInput)
+        Is_Fire = false;
+    else if (canfire && !isreloading && isActiveAndEnabled())
+        Is_Fire = true;
 }

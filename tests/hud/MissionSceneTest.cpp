@@ -141,6 +141,17 @@ TEST_F(MissionScene, ControlsCallTheControllerOnPressAndRelease) {
     ASSERT_TRUE(trigger("Firebutton") && trigger("Jumpbutton"));
     EXPECT_EQ(bound(trigger("Firebutton")->pointerDown), "UIcontrol.Shootnow");
     EXPECT_EQ(bound(trigger("Firebutton")->pointerUp), "UIcontrol.Stopshootnow");
+    // After the controller, the fire button holds and lets go of every assault
+    // rifle's trigger (the rifle in the hands takes it).
+    for (auto* list : {&trigger("Firebutton")->pointerDown, &trigger("Firebutton")->pointerUp}) {
+        int rifles = 0;
+        for (std::size_t i = 1; i < list->size(); ++i) {
+            EXPECT_EQ(bound(*list, i), "GenericShooter_Assault.CheckFire");
+            EXPECT_EQ((*list)[i].argument.asBool(), list == &trigger("Firebutton")->pointerDown);
+            ++rifles;
+        }
+        EXPECT_GT(rifles, 0);
+    }
     EXPECT_EQ(bound(trigger("Jumpbutton")->pointerDown), "UIcontrol.CheckJumpfunc");
     EXPECT_EQ(bound(trigger("Jumpbutton")->pointerUp), "UIcontrol.DisableJumpe");
     ASSERT_TRUE(click("Zoombutton") && click("Crouchbutton") && click("Pausebutton"));

@@ -129,9 +129,28 @@ TEST(AssaultRifle, TheHeldTriggerFiresAtMostOncePerDelayForShoot) {
     r.run(1.0f);
     EXPECT_EQ(r.shots(), before) << "letting go stops the held trigger";
 
-    // Ignored while a reload runs: the trigger stays let go.
+    // A press is ignored while a reload runs: the trigger stays let go.
     r.gun->currentammo = 1;
     r.gun->fire();
+    ASSERT_TRUE(r.gun->isreloading);
+    r.gun->CheckFire(true);
+    EXPECT_FALSE(r.gun->Is_Fire);
+
+    // Let go during a reload, the held fire ends: after the reload the rifle
+    // does not fire by itself.
+    r.run(1.9f);
+    ASSERT_FALSE(r.gun->isreloading);
+    r.gun->CheckFire(true);
+    ASSERT_TRUE(r.gun->Is_Fire);
+    r.gun->reload();
+    r.gun->CheckFire(false);
+    EXPECT_FALSE(r.gun->Is_Fire);
+    const int afterReload = r.shots();
+    r.run(2.5f);
+    EXPECT_EQ(r.shots(), afterReload);
+
+    // A rifle that is not in the hands ignores the press.
+    r.gun->gameObject()->setActive(false);
     r.gun->CheckFire(true);
     EXPECT_FALSE(r.gun->Is_Fire);
 }

@@ -8,6 +8,7 @@
 // DestroyAfter).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Ids.h"
 #include "Sections.h"
@@ -369,12 +370,33 @@ void rayFirer(sg::Scene& s) {
         .ref("BloodPart2", p + "Blood");
 }
 
+/// The fire button also holds and lets go of an assault rifle's trigger
+/// (CheckFire), after the controller's own handlers; each rifle takes the press
+/// only while it is in the hands.
+void bindHeldTrigger(sg::Scene& s, const std::vector<std::string>& rifles) {
+    sg::Node* button = s.find("hud/fire");
+    if (!button) {
+        std::fprintf(stderr, "scenegen: no fire button (hud/fire); the assault rifles' held trigger is not bound\n");
+        return;
+    }
+    sg::Comp& trigger = button->comp("EventTrigger");
+    for (const char* event : {"pointerDown", "pointerUp"}) {
+        sg::json list = trigger.toJson().value(event, sg::json::array());
+        for (const std::string& id : rifles)
+            list.push_back({{"target", sg::ref(id, "GenericShooter_Assault")},
+                            {"method", "CheckFire"},
+                            {"arg", std::string(event) == "pointerDown"}});
+        trigger.set(event, list);
+    }
+}
+
 }  // namespace
 
 void buildWeapons(sg::Scene& s, const tables::Tables& tables) {
     effectPool(s);
     rayFirer(s);
     int missing = 0;
+    std::vector<std::string> assaults;
     for (int gun = 0; gun < kGunCount; ++gun) {
         sg::Node* holder = s.find(ids::gunHolder(gun));
         if (!holder) {
@@ -383,11 +405,14 @@ void buildWeapons(sg::Scene& s, const tables::Tables& tables) {
         }
         const tables::Gun& row = tables.guns[std::size_t(gun)];
         const tables::GunModel& model = *tables.gunModel(row.model);
-        if (row.type == "assault")
+        if (row.type == "assault") {
             assaultRifle(*holder, row, model);
-        else
+            assaults.push_back(holder->id());
+        } else {
             sniperRifle(*holder, row, model);
+        }
     }
+    bindHeldTrigger(s, assaults);
     if (missing)
         std::fprintf(stderr, "scenegen: %d gun holders are missing under the weapon root; those guns are left empty\n",
                      missing);
