@@ -15,18 +15,21 @@
 
 #include "app/Engine.h"
 #include "bench/AllocCounter.h"
+#include "menus/Upgradepage.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/scene/SceneManager.h"
+#include "player/GenericShooter_Assault.h"
+#include "player/RayCastFire_Assault.h"
 #include "player/raycastfire.h"
 
 using namespace rl;
 
 namespace {
-std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1) {
+std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1, int gun = 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setLogQuiet(true);
     app::Options o;
@@ -37,6 +40,7 @@ std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1) {
     o.dataDir =
         (std::filesystem::temp_directory_path() / ("ridgeline_bench_mission_" + std::to_string(::getpid()))).string();
     UIcontrol::Levelselected = mission;
+    Upgradepage::Gunindexvalue = gun;
     auto e = std::make_unique<app::Engine>(o);
     if (!e->start()) return nullptr;
     return e;
@@ -152,6 +156,39 @@ void BM_MissionSteadyFightAllocs(benchmark::State& st) {
     raycastfire* firer = w.findObjectOfType<raycastfire>();
     st.counters["shots"] = firer ? double(firer->raysCast()) : 0;
 }
+/// Headless: an assault rifle (gun 4) holds fire over mission 2's valley for 600
+/// frames, after a warm-up in which its clip empties and reloads several times and
+/// the wall-mark ring fills: the mission's frame cost with the rifle's cycle, both
+/// ray firers, casings and reloads, and the heap allocations of each frame.
+void BM_AssaultHeldFireInMission(benchmark::State& st) {
+    auto engine = startMission(true, 2, 4);
+    if (!engine || !UIcontrol::Obj || !GenericShooter_Assault::myScript) {
+        st.SkipWithError("no mission scene or no assault rifle in the hands");
+        return;
+    }
+    World& w = engine->world();
+    GenericShooter_Assault::myScript->ammo = 1 << 30;  // the reserve outlasts the run
+    UIcontrol::Obj->Shootnow();
+    for (int i = 0; i < 1200; ++i) w.tick(1.0f / 60);
+    RayCastFire_Assault* marks = w.findObjectOfType<RayCastFire_Assault>();
+    const int raysBefore = marks ? marks->raysCast() : 0;
+    long total = 0, frames = 0;
+    double ms = 0;
+    for (auto _ : st) {
+        rlbench::g_allocs = 0;
+        rlbench::g_counting = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 600; ++i) w.tick(1.0f / 60);
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        rlbench::g_counting = false;
+        total += rlbench::g_allocs.load();
+        frames += 600;
+    }
+    UIcontrol::Obj->Stopshootnow();
+    st.counters["allocs_per_frame"] = double(total) / double(std::max(1L, frames));
+    st.counters["ms_per_frame"] = ms / double(std::max(1L, frames));
+    st.counters["rounds_per_s"] = marks ? double(marks->raysCast() - raysBefore) / (double(frames) / 60) : 0;
+}
 }  // namespace
 
 BENCHMARK(BM_MissionFrame)
@@ -169,4 +206,5 @@ BENCHMARK(BM_MissionSteadyFightAllocs)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_AssaultHeldFireInMission)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_MAIN();

@@ -24,6 +24,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Render.h"
+#include "player/RayCastFire_Assault.h"
 #include "player/genericShooter.h"
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
@@ -119,6 +120,23 @@ void BM_FireIntoHitBox(benchmark::State& st) {
     st.SetLabel("hit box: blood, damage, final-bullet positions");
 }
 BENCHMARK(BM_FireIntoHitBox);
+
+/// The assault rifle's second firer on the same wall: its spread ray and the mark
+/// it moves onto the wall from its ring (the bullet itself is the raycastfire's,
+/// measured above).
+void BM_AssaultFirerMarksTheWall(benchmark::State& st) {
+    Field field(true);
+    auto* marks = field.firer->gameObject()->addComponent<RayCastFire_Assault>();
+    marks->inaccuracy = 0.035f;
+    marks->impactnormal = field.effect("Mark", rl::ParticlePreset::Custom, 100.0f);
+    for (int i = 0; i < RayCastFire_Assault::kMarkCount; ++i) marks->fire();  // the ring at its size
+    for (auto _ : st) {
+        marks->fire();
+        benchmark::DoNotOptimize(marks->hit.distance);
+    }
+    st.SetLabel("wall ahead: one spread ray, a mark from the ring of 40");
+}
+BENCHMARK(BM_AssaultFirerMarksTheWall);
 
 void BM_BarePhysicsRaycast(benchmark::State& st) {
     Field field(true);
