@@ -104,6 +104,8 @@ void UIcontrol::bind(rl::ClassBuilder<UIcontrol>& b) {
     b.field("Chopperalertmessageobj", &UIcontrol::Chopperalertmessageobj);
     b.field("Crosshair", &UIcontrol::Crosshair);
     b.field("Sniperscope", &UIcontrol::Sniperscope);
+    b.field("Scopeset", &UIcontrol::Scopeset);
+    b.field("Magnificationtext", &UIcontrol::Magnificationtext);
     b.field("Allsniperscopes", &UIcontrol::Allsniperscopes);
     b.field("Targettext", &UIcontrol::Targettext);
     b.field("Healthvalue", &UIcontrol::Healthvalue);

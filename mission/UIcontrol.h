@@ -80,6 +80,12 @@ public:
     // ---- heads-up display (scene references) ----
     rl::Image* Crosshair = nullptr;
     rl::Image* Sniperscope = nullptr;
+    /// Shown with the scope picture: the dark surround beside it, the zoom slider
+    /// and the magnification read-out (`Magnificationtext`).
+    rl::GameObject* Scopeset = nullptr;
+    rl::Text* Magnificationtext = nullptr;
+    /// Shows or hides the scope picture and everything shown with it (the guns call it).
+    void Showscope(bool on);
     std::vector<std::shared_ptr<rl::Sprite>> Allsniperscopes;  ///< by gun index
     rl::Text* Targettext = nullptr;
     rl::Image* Healthvalue = nullptr;  ///< fill = hit points / 100

@@ -43,8 +43,13 @@ void UIcontrol::setAmbience(bool playing) {
         Ambiencesource->stop();
 }
 
+void UIcontrol::Showscope(bool on) {
+    setImageEnabled(Sniperscope, on);
+    if (Scopeset && Scopeset->activeSelf() != on) Scopeset->setActive(on);
+}
+
 void UIcontrol::setScopePicture() {
-    setImageEnabled(Sniperscope, false);
+    Showscope(false);
     if (!Sniperscope) return;
     const int gun = Upgradepage::Gunindexvalue;
     if (gun < 0 || gun >= int(Allsniperscopes.size())) {

@@ -12,7 +12,7 @@ void ZoomScript::bind(rl::ClassBuilder<ZoomScript>& b) {
         .field("Height_Min", &ZoomScript::Height_Min)
         .field("Touch_Enable", &ZoomScript::Touch_Enable)
         .field("Sliderobject", &ZoomScript::Sliderobject);
-    b.method<&ZoomScript::Enabletouch>("Enabletouch");
+    b.method<&ZoomScript::Enabletouch>("Enabletouch").method<&ZoomScript::SetZoomvalue>("SetZoomvalue");
 }
 
 void ZoomScript::awake() { myScript = this; }
@@ -45,4 +45,14 @@ void ZoomScript::update() {
         }
     }
     if (rl::Input::getMouseButtonUp(0)) Touch_Enable = false;
+}
+
+float ZoomScript::zoomFraction() const {
+    const float top = maxZoomValue();
+    return top > 0 ? rl::clamp01(float(ZoomValue) / top) : 0.0f;
+}
+
+void ZoomScript::SetZoomvalue(float value) {
+    ZoomValue = int(rl::clamp(value, 0.0f, maxZoomValue()) + 0.5f);
+    if (CameraController* c = CameraController::myScript.get()) c->ExtraZoom();
 }

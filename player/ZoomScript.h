@@ -1,7 +1,8 @@
 #pragma once
-// The zoom slider of the older look controller: while held, the pointer's height
-// on screen sets a zoom offset that `CameraController` subtracts from its zoomed
-// field of view.
+// The zoom slider: while held, the pointer's height on screen sets a zoom offset
+// that the look controllers subtract from their zoomed field of view. On the
+// mission HUD a slider control sets the same value (SetZoomvalue) and the rifle
+// reads it as the share of its magnification range.
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
@@ -23,4 +24,11 @@ public:
     void update() override;
     void onDestroy() override;
     void Enabletouch() { Touch_Enable = true; }
+
+    /// The largest ZoomValue the pointer can give (at Height_Max).
+    float maxZoomValue() const { return Height_Max * 20; }
+    /// ZoomValue as a share of its range, 0..1.
+    float zoomFraction() const;
+    /// Sets ZoomValue from a slider control's value (0..maxZoomValue), as a pointer move would.
+    void SetZoomvalue(float value);
 };

@@ -1,6 +1,8 @@
 #include "player/genericShooter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "mission/Captions.h"
 #include "mission/TutorialLink.h"
@@ -16,6 +18,7 @@
 #include "platform/render/Render.h"
 #include "platform/ui/Graphic.h"
 #include "player/CameraControllesAssaults.h"
+#include "player/ZoomScript.h"
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 #include "player/weaponSway.h"
@@ -32,6 +35,8 @@ void genericShooter::bind(rl::ClassBuilder<genericShooter>& b) {
     b.field("normalposition", &genericShooter::normalposition);
     b.field("aimposition", &genericShooter::aimposition);
     b.field("aimFOV", &genericShooter::aimFOV);
+    b.field("Minmagnification", &genericShooter::Minmagnification);
+    b.field("Maxmagnification", &genericShooter::Maxmagnification);
     b.field("normalFOV", &genericShooter::normalFOV);
     b.field("weaponnormalFOV", &genericShooter::weaponnormalFOV);
     b.field("weaponaimFOV", &genericShooter::weaponaimFOV);
@@ -204,6 +209,30 @@ void genericShooter::doNormal() {
     onstart();
 }
 
+float genericShooter::magnification() const {
+    if (Maxmagnification <= 0) return 0;
+    const float low = std::min(Minmagnification > 0 ? Minmagnification : Maxmagnification, Maxmagnification);
+    const ZoomScript* z = ZoomScript::myScript.get();
+    return low + (Maxmagnification - low) * (z ? z->zoomFraction() : 0.0f);
+}
+
+float genericShooter::fieldOfViewFor(float magnification) {
+    constexpr float kDeg = 3.14159265f / 180;
+    return 2 * std::atan(std::tan(kPlainViewFOV / 2 * kDeg) / magnification) / kDeg;
+}
+
+float genericShooter::scopedFieldOfView() {
+    const float m = magnification();
+    if (m <= 0) return aimFOV;
+    if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Magnificationtext && m != m_shownMagnification) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1fx", double(m));
+        u->Magnificationtext->setText(text);
+        m_shownMagnification = m;
+    }
+    return fieldOfViewFor(m);
+}
+
 void genericShooter::aimStep(bool aiming, float dt) {
     rl::Transform& t = transform();
     inaccuracy = aiming ? spreadAim : spreadNormal;
@@ -211,7 +240,7 @@ void genericShooter::aimStep(bool aiming, float dt) {
     const float step = (aiming ? m_aimSpeedFactor : 1.0f) * speed * dt;
     t.setLocalPosition(rl::moveToward(t.localPosition(), aiming ? aimposition : normalposition, step));
     CamSwitching(!aiming);
-    nextField = aiming ? aimFOV : normalFOV;
+    nextField = aiming ? scopedFieldOfView() : normalFOV;
     weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
 }
 
@@ -329,7 +358,7 @@ void genericShooter::reload() {
         ammo -= ammoToReload;
         currentammo += ammoToReload;
     }
-    if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(false);
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->Showscope(false);
     if (TutorialLink* tut = TutorialLink::instance) tut->Reloadstarted();
 }
 
@@ -341,7 +370,7 @@ void genericShooter::applyCamState(bool on) {
     for (rl::MeshRenderer* r : m_gunRenderers) r->setEnabled(on);
     if (!m_scopeOverlay) return;
     for (rl::MeshRenderer* r : m_handRenderers) r->setEnabled(on);
-    if (UIcontrol* u = UIcontrol::Obj.get(); u && u->Sniperscope) u->Sniperscope->setEnabled(!on);
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->Showscope(!on);
     m_scoped = !on;
 }
 

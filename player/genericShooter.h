@@ -41,8 +41,17 @@ public:
 
     static rl::Ref<genericShooter> myScript;
 
-    rl::Vec3 normalposition, aimposition;           ///< local to the weapon's parent
-    float aimFOV = 45, normalFOV = 65;              ///< main camera, degrees
+    rl::Vec3 normalposition, aimposition;  ///< local to the weapon's parent
+    float aimFOV = 45, normalFOV = 65;     ///< main camera, degrees
+    /// The scope's magnification range against a plain 60-degree view; with a
+    /// Maxmagnification the zoom slider picks the scoped field of view within it
+    /// (Minmagnification at its foot) in place of aimFOV. 0 = aimFOV.
+    float Minmagnification = 0, Maxmagnification = 0;
+    static constexpr float kPlainViewFOV = 60;
+    /// The magnification the scope shows now (0 without a range).
+    float magnification() const;
+    /// Field of view of a magnification against the plain view, degrees.
+    static float fieldOfViewFor(float magnification);
     float weaponnormalFOV = 32, weaponaimFOV = 20;  ///< weapon camera, degrees
     float speed = 1;                                ///< units/s between hip and aim
     rl::Transform* player = nullptr;
@@ -127,6 +136,8 @@ protected:
     bool m_scopeOverlay = true;  // aiming swaps the gun and arms for the scope overlay
 
 private:
+    float scopedFieldOfView();
+    float m_shownMagnification = -1;
     void applyCamState(bool on);
     /// The ends of the clip-mesh and reload waits; a newer wait of the same kind
     /// (a resumed reload) makes an older one's end do nothing.

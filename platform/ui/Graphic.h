@@ -117,6 +117,8 @@ public:
     std::shared_ptr<Texture> texture;  ///< null = plain colour
     Rect uvRect{0, 0, 1, 1};           ///< part of the texture shown, 0..1 from its bottom-left
     void setUvRect(Vec4 xywh) { uvRect = {xywh.x, xywh.y, xywh.z, xywh.w}; }
+    /// Drawn as the ellipse inside its rectangle (a round frame's picture), not a quad.
+    bool round = false;
     void populate(UIMesh& out, const Rect& screenRect, float pixelsPerUnit) override;
 };
 

@@ -238,12 +238,31 @@ void Image::populate(UIMesh& out, const Rect& screenRect, float ppu) {
 void RawImage::bind(ClassBuilder<RawImage>& b) {
     b.field("texture", &RawImage::texture);
     b.property("uvRect", &RawImage::setUvRect);
+    b.field("round", &RawImage::round);
 }
 void RawImage::populate(UIMesh& out, const Rect& r, float) {
     out.texture = texture.get();
     if (r.width <= 0 || r.height <= 0) return;
     Vec2 uv0{uvRect.x, 1 - uvRect.y}, uv1{uvRect.xMax(), 1 - uvRect.yMax()};
-    out.quad({r.x, r.y}, {r.xMax(), r.yMax()}, uv0, uv1, drawColor());
+    if (!round) {
+        out.quad({r.x, r.y}, {r.xMax(), r.yMax()}, uv0, uv1, drawColor());
+        return;
+    }
+    // A fan of thin triangles around the centre; each corner takes the texture
+    // point under it, so the picture is cut to the ellipse, not squeezed into it.
+    constexpr int kSegments = 64;
+    const Color c = drawColor();
+    auto at = [&](float u, float v) {
+        return std::pair<Vec2, Vec2>{{r.x + u * r.width, r.y + v * r.height},
+                                     {uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v}};
+    };
+    const auto [centre, centreUv] = at(0.5f, 0.5f);
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 6.2831853f * float(i) / kSegments, a1 = 6.2831853f * float(i + 1) / kSegments;
+        const auto [p0, t0] = at(0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0));
+        const auto [p1, t1] = at(0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1));
+        out.tri(centre, p0, p1, centreUv, t0, t1, c);
+    }
 }
 
 // ---- Text ----

@@ -2,6 +2,9 @@
 // controls and pages are there by name and the mission controller points at them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,11 +14,15 @@
 #include "mission/Checkslidervalue.h"
 #include "mission/Levelshandler.h"
 #include "mission/Loadinganim.h"
+#include "mission/Setplayerposition.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/Render.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/UI.h"
+#include "player/genericShooter.h"
 
 namespace {
 
@@ -219,3 +226,61 @@ TEST_F(MissionScene, PlayedTwoWaysEverySecondSoldierComesInFromAFlankOfTheRidge)
     EXPECT_EQ(twoWays.nearFlank, twoWays.soldiers / 2) << "every second one on a flank";
     EXPECT_FALSE(twoWays.firstNearFlank) << "the first keeps the valley";
 }
+
+namespace {
+
+TEST_F(MissionScene, ScopeShowsItsZoomSliderAndTheBestScopeMakesAFarHeadBigEnough) {
+    UIcontrol* u = UIcontrol::Obj.get();
+    ASSERT_TRUE(u->Scopeset && u->Magnificationtext);
+    auto* cam = named("MainCamera")->getComponent<rl::Camera>();
+    genericShooter* rifle = genericShooter::myScript.get();
+    ASSERT_TRUE(cam && rifle);
+    rl::Slider* zoom = named("Zoomslider")->getComponent<rl::Slider>();
+    ASSERT_NE(zoom, nullptr);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world().tick(1.0f / 60);
+    };
+
+    UIcontrol::Enablezoom = true;
+    frames(90);
+    EXPECT_TRUE(u->Sniperscope->enabled());
+    EXPECT_TRUE(u->Scopeset->activeInHierarchy()) << "the slider comes with the scope";
+    EXPECT_NEAR(cam->fieldOfView, genericShooter::fieldOfViewFor(rifle->Minmagnification), 0.2f);
+    zoom->setValue(zoom->maxValue());
+    frames(90);
+    EXPECT_NEAR(cam->fieldOfView, genericShooter::fieldOfViewFor(rifle->Maxmagnification), 0.2f);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.1fx", double(rifle->Maxmagnification));
+    EXPECT_EQ(u->Magnificationtext->text(), shown);
+    UIcontrol::Enablezoom = false;
+    zoom->setValue(0);
+    frames(30);
+    EXPECT_FALSE(u->Sniperscope->enabled());
+    EXPECT_FALSE(u->Scopeset->activeInHierarchy());
+
+    // The best gun's full zoom against the farthest spawn of any mission from its
+    // start: a 0.3 m head must cover at least 12 of the screen's 720 rows.
+    float best = 0;
+    for (rl::GameObject* o : world().objects())
+        if (o)
+            if (auto* g = o->getComponent<genericShooter>()) best = std::max(best, g->Maxmagnification);
+    float farthest = 0;
+    for (rl::GameObject* set : Levelshandler::Obj->Alllevels) {
+        rl::GameObject* start = nullptr;
+        std::vector<rl::GameObject*> spawns;
+        for (rl::GameObject* o : world().objects()) {
+            if (!o || !o->transform().isChildOf(&set->transform())) continue;
+            if (o->getComponent<Setplayerposition>()) start = o;
+            if (o->name().rfind("Spawnpoint", 0) == 0 && o->name() != "Spawnpoints") spawns.push_back(o);
+        }
+        ASSERT_NE(start, nullptr) << set->name();
+        for (rl::GameObject* sp : spawns)
+            farthest = std::max(farthest, (sp->transform().position() - start->transform().position()).length());
+    }
+    EXPECT_GT(farthest, 150) << "the valleys reach far";
+    const float fov = genericShooter::fieldOfViewFor(best) * 3.14159265f / 180;
+    const float head = 2 * std::atan(0.15f / farthest);
+    EXPECT_GE(720 * head / fov, 12) << "best scope " << best << "x, farthest spawn " << farthest << " m";
+}
+
+}  // namespace

@@ -626,6 +626,15 @@ int main(int argc, char** argv) {
             },
             rgb(255, 200, 90, 0.9f));
         save(c, "panel");
+        // Drawn 9-sliced: the rounded corners keep their size on a panel of any size.
+        std::ofstream(out + "/panel.png.json") << "{\"border\": [28, 28, 28, 28]}\n";
+    }
+    {
+        Canvas c(256, 256);  // the mini-map's round frame: the map is cut to the circle inside
+        c.shape(ring(128, 128, 122, 9), rgb(0, 0, 0, 0.45f));
+        c.shape(ring(128, 128, 121, 5), rgb(255, 200, 90, 0.95f));
+        c.shape(ring(128, 128, 116, 2), rgb(16, 22, 28, 0.7f));
+        save(c, "map_frame");
     }
     {
         // The pad's focus: a bright rounded outline with a soft glow, 9-sliced round

@@ -19,6 +19,9 @@ constexpr float kWallThickness = 2;
 constexpr float kWallBottom = -60, kWallTop = 140;
 /// Fence posts stand this far apart along the rim, metres.
 constexpr float kPostSpacing = 14;
+/// How far behind the walls' inner faces the fence line runs, metres (inside the
+/// invisible walls, which are kWallThickness deep).
+constexpr float kFenceBehindFace = 0.3f;
 /// Cells the fence merges by, metres: a few per side, so culling still leaves out
 /// the sides behind the view.
 constexpr float kFenceCell = 80;
@@ -95,11 +98,12 @@ void buildLevelBounds(sg::Node& set, const rl::game::TerrainShape& shape) {
             .add("BoxCollider")
             .set("size", sg::vec(w.sx, tall, w.sz));
 
-    // The fence stands just inside the walls, where the player is stopped. It never
-    // moves: its posts and rails merge into a few renderers per side.
+    // The fence stands in the walls' inner faces, a little behind them, so a player
+    // stopped by a wall has it at arm's length in front. It never moves: its posts
+    // and rails merge into a few renderers per side.
     sg::Node& fence = bounds.child("Fence");
     fence.add("StaticBatch").set("cellSize", kFenceCell);
-    const float fx = hx - 0.6f, fz = hz - 0.6f;
+    const float fx = hx + kFenceBehindFace, fz = hz + kFenceBehindFace;
     fenceSide(fence, shape, -fx, -fz, fx, -fz);
     fenceSide(fence, shape, fx, -fz, fx, fz);
     fenceSide(fence, shape, fx, fz, -fx, fz);

@@ -20,6 +20,9 @@ namespace {
 using sg::json;
 using namespace ui;
 
+/// Side of the scope picture, canvas units: the full height of the 720-unit canvas.
+constexpr float kScopeSize = 720;
+
 // HUD labels sit on one line and carry a slightly heavier outline over the world.
 sg::Comp& hudText(sg::Node& n, const std::string& s, int size, const char* align,
                   const json& color = sg::color("#ffffff"), bool bold = true) {
@@ -50,12 +53,63 @@ void buildHud(sg::Scene& s) {
     hud.add("GraphicRaycaster");
     hud.add("Canvashandler");
 
-    // The scope picture, a little wider than the screen so its rim darkens the
-    // corners and edges; the guns switch the image on and off (the object stays
-    // active).
+    // The scope picture: a round lens the height of the screen, dark outside the
+    // circle; the guns switch the image on and off (the object stays active and
+    // carries the zoom value the look and the rifle read).
     sg::Node& scope = hud.child("Sniperscope", "hud/scope");
-    rect(scope, centred(0, 0, 1320, 1320));
+    rect(scope, centred(0, 0, kScopeSize, kScopeSize));
     image(scope, "ui/scope_1.png").enabled(false);
+    scope.add("ZoomScript").set("Height_Min", 0.2f).set("Height_Max", 0.8f);
+
+    // Shown with the scope: the dark surround from the lens to the screen's sides
+    // (any width, 4:3 to 21:9 and beyond), the zoom slider and the magnification.
+    sg::Node& scopeset = hud.child("Scopeset", "hud/scopeset").active(false);
+    rect(scopeset, stretch());
+    sg::Node& left = scopeset.child("Leftshade");
+    rect(left, Box{.anchorMin = {0, 0},
+                   .anchorMax = {0.5f, 1},
+                   .pivot = {0, 0.5f},
+                   .pos = {0, 0},
+                   .size = {-kScopeSize / 2 + 1, 0}});
+    image(left, "", sg::color("#000000"));
+    sg::Node& right = scopeset.child("Rightshade");
+    rect(right, Box{.anchorMin = {0.5f, 0},
+                    .anchorMax = {1, 1},
+                    .pivot = {1, 0.5f},
+                    .pos = {0, 0},
+                    .size = {-kScopeSize / 2 + 1, 0}});
+    image(right, "", sg::color("#000000"));
+
+    // The zoom slider left of the lens, bottom = the gun's least magnification.
+    sg::Node& zoomSlider = scopeset.child("Zoomslider", "hud/scopeset/zoom");
+    rect(zoomSlider, centred(-kScopeSize / 2 - 62, 50, 34, 200));
+    image(zoomSlider, "", sg::color(1, 1, 1, 0.16f), true);
+    sg::Node& zarea = zoomSlider.child("Fill Area");
+    rect(zarea, stretch(6));
+    sg::Node& zfill = zarea.child("Fill", "hud/scopeset/zoom/fill");
+    rect(zfill, Box{.anchorMin = {0, 0}, .anchorMax = {1, 0.5f}, .pivot = {0.5f, 0.5f}, .pos = {0, 0}, .size = {0, 0}});
+    image(zfill, "", sg::color("#f5b53c"));
+    sg::Node& zhandleArea = zoomSlider.child("Handle Slide Area");
+    rect(zhandleArea,
+         Box{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .pos = {0, 0}, .size = {0, -24}});
+    sg::Node& zhandle = zhandleArea.child("Handle", "hud/scopeset/zoom/handle");
+    rect(zhandle, centred(0, 0, 44, 44));
+    image(zhandle, "ui/joystick_knob.png");
+    zoomSlider.add("Slider")
+        .ref("fillRect", "hud/scopeset/zoom/fill", "RectTransform")
+        .ref("handleRect", "hud/scopeset/zoom/handle", "RectTransform")
+        .set("direction", 2)  // bottom to top
+        .set("minValue", 0)
+        .set("maxValue", 16)
+        .set("wholeNumbers", true)
+        .set("value", 0)
+        .set("onValueChanged",
+             sg::json::array({{{"target", sg::ref("hud/scope", "ZoomScript")}, {"method", "SetZoomvalue"}}}));
+    // The magnification read-out over the slider, written by the rifle (clear of
+    // the health bar above and the joystick below at 4:3 too).
+    sg::Node& readout = scopeset.child("Readout", "hud/scopeset/readout");
+    rect(readout, centred(-kScopeSize / 2 - 62, 182, 110, 34));
+    hudText(readout, "", 26, "MiddleCenter", sg::color("#ffd24a"));
 
     // Blood over the whole view after a hit; the player body shows it and it goes
     // away by itself.
@@ -74,7 +128,7 @@ void buildHud(sg::Scene& s) {
     // Kill counter: "kills / target", written by the mission controller.
     sg::Node& kills = controls.child("Killcounter", "hud/kills");
     rect(kills, topLeft(20, -18, 190, 58));
-    image(kills, "ui/panel.png", sg::color(1, 1, 1, 0.9f));
+    image(kills, "ui/panel.png", sg::color(1, 1, 1, 0.9f)).set("imageType", "Sliced");
     sg::Node& kicon = kills.child("Icon");
     rect(kicon, leftMiddle(10, 0, 42, 42));
     image(kicon, "ui/icon_headshot.png", sg::color("#ff6a50"));
@@ -152,17 +206,20 @@ void buildHud(sg::Scene& s) {
 
     // Mini-map, top-right beside pause: the map camera renders into the raw image;
     // it goes with the other controls when a result page opens.
+    // The map is cut to the circle inside its round frame.
     sg::Node& map = controls.child("Mapset", "hud/minimap");
     rect(map, topRight(-108, -18, 190, 190));
-    image(map, "ui/panel.png");
     sg::Node& mapImage = map.child("Minimap", "minimap_image");
     rect(mapImage, stretch(7));
-    mapImage.add("RawImage").set("color", sg::color(1, 1, 1, 0.95f)).set("raycastTarget", false);
+    mapImage.add("RawImage").set("color", sg::color(1, 1, 1, 0.95f)).set("raycastTarget", false).set("round", true);
+    sg::Node& mapFrame = map.child("Frame");
+    rect(mapFrame, stretch());
+    image(mapFrame, "ui/map_frame.png");
 
     // Helicopter warning under the slider; the soldiers' side shows it.
     sg::Node& alert = hud.child("Chopperalert", "hud/chopper_alert").active(false);
     rect(alert, topCentre(0, -110, 560, 56));
-    image(alert, "ui/panel.png", sg::color("#ffd0c8"));
+    image(alert, "ui/panel.png", sg::color("#ffd0c8")).set("imageType", "Sliced");
     sg::Node& atext = alert.child("Text");
     rect(atext, stretch());
     hudText(atext, "WARNING: HELICOPTER INCOMING!", 26, "MiddleCenter", sg::color("#ff5040"));

@@ -75,6 +75,8 @@ void buildMissionController(sg::Scene& s, const tables::Tables& tables) {
 
     ui.ref("Crosshair", "hud/crosshair", "Image");
     ui.ref("Sniperscope", "hud/scope", "Image");
+    ui.ref("Scopeset", "hud/scopeset");
+    ui.ref("Magnificationtext", "hud/scopeset/readout", "Text");
     std::vector<std::string> scopes;
     for (const tables::Gun& g : tables.guns) scopes.push_back(g.scope);
     ui.set("Allsniperscopes", scopes);

@@ -78,7 +78,7 @@ void buildResult(sg::Node& canvas) {
 
     sg::Node& panel = page.child("Panel");
     rect(panel, centred(0, -10, 620, 390));
-    image(panel, "ui/panel.png");
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     row(panel, "Kills", "pages/result/kills", 135, "ENEMIES KILLED", "");
     row(panel, "Headshots", "pages/result/headshots", 75, "HEAD SHOTS", "headshot");
     row(panel, "Reward", "pages/result/reward", 15, "MISSION REWARD", "coin");
@@ -101,7 +101,7 @@ void buildResume(sg::Node& canvas) {
     dim(page, 0.55f);
     sg::Node& panel = page.child("Panel");
     rect(panel, centred(0, 0, 560, 440));
-    image(panel, "ui/panel.png");
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& title = panel.child("Title");
     rect(title, Box{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .pos = {0, -22}, .size = {0, 56}});
     text(title, "YOU ARE DOWN!", 40, "MiddleCenter", sg::color("#ff6a50"));
@@ -135,12 +135,13 @@ void buildPause(sg::Node& canvas) {
     sg::Node& page = canvas.child("Pauseset", "pages/pause").active(false);
     rect(page, stretch());
     dim(page, 0.6f);
+    // The banner sits low enough to leave the mini-map (top right) clear at 4:3 too.
     sg::Node& title = page.child("Title");
-    rect(title, centred(0, 200, 768, 128));
+    rect(title, centred(0, 110, 480, 80));
     image(title, "ui/title_paused.png");
     sg::Node& panel = page.child("Panel");
-    rect(panel, centred(0, -40, 420, 220));
-    image(panel, "ui/panel.png");
+    rect(panel, centred(0, -50, 420, 220));
+    image(panel, "ui/panel.png").set("imageType", "Sliced");
     button(panel, "Resumebutton", "pages/pause/resume", 0, 40, 300, 76, "button_green", "play", "RESUME",
            calls({"Hidepauseset"}));
     // Time runs again before the menu loads, so the next scene does not start frozen.

@@ -49,7 +49,8 @@ void inHandsParts(sg::Node& holder, sg::Node& model, const HandsFit& fit) {
     flash.add("Disableit").set("Timedelay", fit.flashSeconds);
     model.child("ShellPos").pos(fit.shellX, fit.shellY, fit.shellZ).rot(0, 90, 0);
 
-    sg::Node& arms = holder.child("Arms").layer(layers::kWeapon).scale(0.5f);
+    // The arms hang under the model, so the ready and reload clips move them with the gun.
+    sg::Node& arms = model.child("Arms").layer(layers::kWeapon);
     part(arms, "Rightforearm", "shape:capsule/0.045,0.34/#4d5a3b")
         .pos(0.07f, -0.14f, fit.gripZ - 0.13f)
         .rot(70, -10, 0);
@@ -167,6 +168,8 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
         .set("aimposition", sg::vec(0, -0.05f, 0.5f))
         .set("retractPos", sg::vec(0.13f, -0.4f, 0.45f))
         .set("aimFOV", gun.zoomFieldOfView)
+        .set("Minmagnification", gun.minMagnification)
+        .set("Maxmagnification", gun.maxMagnification)
         .set("normalFOV", 65)
         .set("weaponnormalFOV", 32)
         .set("weaponaimFOV", 20)
@@ -195,7 +198,7 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
         .ref("weaponcamera", ids::kWeaponCamera, "Camera")
         .ref("Cam", ids::kMainCamera, "Camera")
         .ref("rayfirer", ids::kRayFirer)
-        .ref("Hands", holder.id() + "/Arms")
+        .ref("Hands", m + "/Arms")
         .refs("GunMesh", gunMesh)
         .set("Proceduralclips", true);
     holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
@@ -250,7 +253,7 @@ void assaultRifle(sg::Node& holder, const tables::Gun& a, const tables::GunModel
         .ref("weaponcamera", ids::kWeaponCamera, "Camera")
         .ref("Cam", ids::kMainCamera, "Camera")
         .ref("rayfirer", ids::kAssaultRayFirer)
-        .ref("Hands", holder.id() + "/Arms")
+        .ref("Hands", m + "/Arms")
         .refs("GunMesh", gunMesh)
         .set("Proceduralanimator", true);
     holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 8);
