@@ -13,6 +13,9 @@
 #include "app/Script.h"
 #include "app/demo/DemoOverlay.h"
 #include "app/demo/DemoWorld.h"
+#include "enemies/AIplayercontrol.h"
+#include "enemies/Brainhealth.h"
+#include "enemies/Choppergun.h"
 #include "game/GameClasses.h"
 #include "menus/Upgradepage.h"
 #include "mission/Gamesettings.h"
@@ -131,6 +134,12 @@ bool Engine::start() {
         if (!m_script->load(m_opt.script)) return false;
         m_script->setMissionSelector([](int mission) { UIcontrol::Levelselected = mission; });
         m_script->setGunSelector([](int gun) { Upgradepage::Gunindexvalue = gun; });
+        m_script->setDownCheck([](GameObject& o) {
+            if (auto* h = o.getComponent<Brainhealth>()) return h->Isdead();
+            if (auto* c = o.getComponent<AIplayercontrol>()) return c->IsDead || c->Healthvalue <= 0;
+            if (auto* g = o.getComponentInChildren<Choppergun>(true)) return g->Isdead;
+            return false;
+        });
     }
 
     m_world = std::make_unique<World>();

@@ -157,6 +157,10 @@ struct AimArgs {
     std::string name;  // an object, maybe followed by a path below it: "Soldier/Hips/Chest"
     float height;      // units above its origin
 };
+struct ShootArgs {
+    AimArgs aim;
+    double within;  // seconds of script clock before it fails
+};
 struct MissionArgs {
     int mission;
 };
@@ -171,7 +175,7 @@ struct PadArgs {
 };
 struct NoArgs {};
 using Args = std::variant<NoArgs, TouchArgs, DragArgs, KeyArgs, NameArgs, CallArgs, ReachArgs, FlagArgs, TextArgs,
-                          FillArgs, PositionArgs, AimArgs, MissionArgs, GunArgs, PadArgs>;
+                          FillArgs, PositionArgs, AimArgs, ShootArgs, MissionArgs, GunArgs, PadArgs>;
 
 struct Row;
 struct Cmd {
@@ -207,12 +211,21 @@ struct Script::Impl {
         std::chrono::steady_clock::time_point began;
         const Cmd* cmd = nullptr;
     } await;
+    // "shoot": the script stands still while the view follows a target and the fire
+    // key is pressed, until the target is down (or removed) or time runs out.
+    struct Hunt {
+        bool active = false;
+        double start = 0, lastPress = 0;
+        std::string lastProblem;  // why the last aim failed (the target fell apart, was removed)
+        const Cmd* cmd = nullptr;
+    } hunt;
     double offset = 0;  // seconds the script stood still waiting
     static constexpr double kAwaitRealSeconds = 120;
     // Releases that wait one frame after their press (touch up, key up).
     std::vector<std::function<void()>> nextFrame;
     std::function<void(int)> selectMission;
     std::function<void(int)> selectGun;
+    std::function<bool(GameObject&)> isDown;
 
     void fail(const Cmd& c, const std::string& what) {
         ++failures;
@@ -403,6 +416,17 @@ bool parseAim(Reader& r, Args& out) {
     return true;
 }
 
+// shoot NAME [HEIGHT] within SECONDS
+bool parseShoot(Reader& r, Args& out) {
+    const std::size_t within = r.w.size() - 2;
+    if (r.w[within] != "within") return r.err = "the word within is missing or misplaced", false;
+    ShootArgs a{{r.w[1], 0}, 0};
+    if (within == 3 && !r.number(2, -100, 100, a.aim.height, "height")) return false;
+    if (!r.number(within + 1, 0.1, kMaxSeconds, a.within, "time limit")) return false;
+    out = a;
+    return true;
+}
+
 bool parseMission(Reader& r, Args& out) {
     double d;
     if (!r.number(1, 1, 1000, d, "mission")) return false;
@@ -543,18 +567,19 @@ void runQuit(Impl& s, World&, const Cmd&, double) { s.quit = true; }
 // Test-only: turns the main camera's look controller (the component with
 // "rotationX" yaw and "rotationY" pitch fields) toward the object; the shot that
 // follows is the game's own.
-void runAim(Impl& s, World& world, const Cmd& c, double) {
-    const AimArgs& a = as<AimArgs>(c);
+// Turns the view toward the object; an empty answer when it did, else what stood in the way.
+std::string aimAt(World& world, const AimArgs& a) {
     const std::size_t slash = a.name.find('/');
-    GameObject* o = s.object(world, c, a.name.substr(0, slash));
-    if (!o) return;
+    GameObject* o = world.find(a.name.substr(0, slash));
+    if (!o) o = world.findIncludingInactive(a.name.substr(0, slash));
+    if (!o) return "no object named \"" + a.name.substr(0, slash) + "\"";
     if (slash != std::string::npos) {
         Transform* t = o->transform().find(a.name.substr(slash + 1));
-        if (!t) return s.fail(c, "no \"" + a.name.substr(slash + 1) + "\" below \"" + a.name.substr(0, slash) + "\"");
+        if (!t) return "no \"" + a.name.substr(slash + 1) + "\" below \"" + a.name.substr(0, slash) + "\"";
         o = t->gameObject();
     }
     GameObject* cam = world.findWithTag("MainCamera");
-    if (!cam) return s.fail(c, "no object tagged MainCamera");
+    if (!cam) return "no object tagged MainCamera";
     Vec3 to = o->transform().position() + Vec3{0, a.height, 0} - cam->transform().position();
     if (Transform* p = cam->transform().parent()) to = p->inverseTransformDirection(to);
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
@@ -575,9 +600,48 @@ void runAim(Impl& s, World& world, const Cmd& c, double) {
         fy->set(*fy, comp.get(), Value(pitch), resolver, err);
         // The view turns at once (the controller would ease toward it).
         cam->transform().setLocalEulerAngles({-pitch, yaw, 0});
-        return;
+        return {};
     }
-    s.fail(c, "the main camera has no look controller with rotationX and rotationY");
+    return "the main camera has no look controller with rotationX and rotationY";
+}
+
+void runAim(Impl& s, World& world, const Cmd& c, double) {
+    const std::string problem = aimAt(world, as<AimArgs>(c));
+    if (!problem.empty()) s.fail(c, problem);
+}
+
+// Test-only, like aim: the view follows the target every frame and the fire key (f)
+// is pressed every kShootGap seconds; whether a shot goes off is the gun's own affair.
+void runShoot(Impl& s, World&, const Cmd& c, double clock) {
+    if (!s.needInput(c)) return;
+    if (!s.isDown) return s.fail(c, "this launcher cannot tell a target that is down");
+    s.hunt = {true, clock, -1e9, {}, &c};
+}
+
+constexpr double kShootGap = 0.25;
+
+// One frame of a hunt; false once it has ended.
+bool huntFrame(Impl& s, World& world, double clock) {
+    Impl::Hunt& h = s.hunt;
+    const ShootArgs& a = as<ShootArgs>(*h.cmd);
+    const std::string root = a.aim.name.substr(0, a.aim.name.find('/'));
+    GameObject* target = world.find(root);
+    if (!target) target = world.findIncludingInactive(root);
+    // Gone (a body is removed a while after death) counts as down.
+    if (!target || s.isDown(*target)) return false;
+    if (clock - h.start > a.within) {
+        s.fail(*h.cmd, cat("after ", a.within, " s \"", root, "\" is still up",
+                           h.lastProblem.empty() ? "" : " (last aim: " + h.lastProblem + ")"));
+        return false;
+    }
+    const std::string problem = aimAt(world, a.aim);
+    if (!problem.empty()) h.lastProblem = problem;
+    if (problem.empty() && clock - h.lastPress >= kShootGap) {
+        h.lastPress = clock;
+        Input::injectKeyDown(Key::F);
+        s.nextFrame.push_back([] { Input::injectKeyUp(Key::F); });
+    }
+    return true;
 }
 
 // Test-only: the mission the next mission scene opens.
@@ -668,6 +732,7 @@ const Row kRows[] = {
     {"log", 2, 2, "log \"TEXT\"", parseName, runLog},
     {"quit", 1, 1, "quit", parseNothing, runQuit},
     {"aim", 2, 3, "aim NAME [HEIGHT]", parseAim, runAim},
+    {"shoot", 4, 5, "shoot NAME [HEIGHT] within SECONDS", parseShoot, runShoot},
     {"mission", 2, 2, "mission N", parseMission, runMission},
     {"gun", 2, 2, "gun N", parseGun, runGun},
 };
@@ -802,8 +867,13 @@ void Script::beforeFrame(World& world, double clock) {
         a.active = false;
         m->offset += clock - a.clock;
     }
+    if (m->hunt.active) {
+        if (huntFrame(*m, world, clock)) return;
+        m->hunt.active = false;
+        m->offset += clock - m->hunt.start;
+    }
     // A little slack for the rounding of summed frame times: "at 1.0" runs on frame 60.
-    while (!m->quit && !m->drag.active && !m->await.active && m->next < m->cmds.size() &&
+    while (!m->quit && !m->drag.active && !m->await.active && !m->hunt.active && m->next < m->cmds.size() &&
            m->cmds[m->next].due + m->offset <= clock + 1e-6) {
         const Cmd& c = m->cmds[m->next++];
         c.row->run(*m, world, c, clock);
@@ -811,11 +881,13 @@ void Script::beforeFrame(World& world, double clock) {
 }
 
 bool Script::finished() const {
-    return m->quit || (m->next >= m->cmds.size() && !m->drag.active && !m->await.active && m->nextFrame.empty());
+    return m->quit || (m->next >= m->cmds.size() && !m->drag.active && !m->await.active && !m->hunt.active &&
+                       m->nextFrame.empty());
 }
 bool Script::quitRequested() const { return m->quit; }
 void Script::setMissionSelector(std::function<void(int)> select) { m->selectMission = std::move(select); }
 void Script::setGunSelector(std::function<void(int)> select) { m->selectGun = std::move(select); }
+void Script::setDownCheck(std::function<bool(GameObject&)> isDown) { m->isDown = std::move(isDown); }
 int Script::failures() const { return m->failures; }
 
 }  // namespace rl::app

@@ -31,6 +31,10 @@
 //                                     choose one)
 //   aim NAME [HEIGHT]                 turns the view toward the object (HEIGHT units above its origin);
 //                                     test-only, the shot is the game's own
+//   shoot NAME [HEIGHT] within S      the script stands still while the view follows the object (as aim)
+//                                     every frame and the fire key f is pressed every 0.25 s, until the
+//                                     object NAME (its first word) is down or removed; fails after S
+//                                     seconds; later commands keep their spacing. Test-only, like aim
 //   reachability on|off|device        pins what the device reports about the internet
 //                                     (device = ask the machine again)
 //   expect active NAME true|false     the object is (not) active in the hierarchy
@@ -58,8 +62,9 @@
 #include <vector>
 
 namespace rl {
+class GameObject;
 class World;
-}
+}  // namespace rl
 
 namespace rl::app {
 
@@ -81,6 +86,8 @@ public:
     void setMissionSelector(std::function<void(int)> select);
     /// What "gun N" does (the launcher sets the gun the player is handed).
     void setGunSelector(std::function<void(int)> select);
+    /// What "shoot" asks of its target: true once it is down (the launcher knows the game's soldiers).
+    void setDownCheck(std::function<bool(GameObject&)> isDown);
     int failures() const;
 
     struct Impl;

@@ -38,6 +38,7 @@ void Braincore::bind(rl::ClassBuilder<Braincore>& b) {
     b.field("Grenadeinterval", &Braincore::Grenadeinterval);
     b.field("Stucktime", &Braincore::Stucktime);
     b.field("Dodgedistance", &Braincore::Dodgedistance);
+    b.field("Firingspeedfactor", &Braincore::Firingspeedfactor);
     b.method<&Braincore::Brainhit>("Brainhit");
     b.method<&Braincore::Braindied>("Braindied");
     b.method<&Braincore::Setsoldiertype>("Setsoldiertype");
@@ -146,6 +147,7 @@ void Braincore::setMode(int m) {
     m_modeTime = 0;
     m_peeking = false;
     m_peekClock = 0;
+    m_blindPeek = false;
 }
 
 void Braincore::stopGun() {
@@ -154,6 +156,8 @@ void Braincore::stopGun() {
 
 bool Braincore::moveTo(rl::Vec3 p, float speed) {
     if (!m_agent || !m_agent->isActiveAndEnabled()) return false;
+    // Before its level's mesh is baked (the set's first frame) it stands and asks again later.
+    if (!world() || !rl::NavSystem::of(*world())->mesh().isBaked()) return false;
     m_agent->speed = speed;
     m_agent->resume();
     if (!m_agent->setDestination(p)) {
@@ -301,6 +305,8 @@ void Braincore::fightAt(float dt, bool fromCover) {
                 m_peekClock = 0;
                 stopGun();
                 if (m_gun && m_gun->Ammo() < m_gun->Magazine / 2) m_gun->Reload();
+                // A whole peek without the player in view: this cover is no good now.
+                if (m_sight->Sinceseen() > Peektime) m_blindPeek = true;
             }
         } else {
             m_crouched = true;
@@ -315,6 +321,23 @@ void Braincore::fightAt(float dt, bool fromCover) {
         if (m_gun) m_gun->Settrigger((m_aim ? m_aim->Facing() : true) && m_sight->Sinceseen() < 3);
     }
     tryGrenade(target);
+}
+
+void Braincore::fireOnTheMove(rl::Vec3 target) {
+    // A charging soldier that has the player in view walks on facing them and
+    // fires; out of view it runs, facing the way it goes.
+    const bool firing = m_sight->Cansee() && m_aim;
+    if (m_agent) {
+        m_agent->updateRotation = !firing;
+        m_agent->speed = firing ? Runspeed * Firingspeedfactor : Runspeed;
+    }
+    if (!firing) {
+        if (m_aim) m_aim->Stopaiming();
+        stopGun();
+        return;
+    }
+    m_aim->Aimat(target);
+    if (m_gun) m_gun->Settrigger(m_aim->Facing(25));
 }
 
 void Braincore::engageStep(float dt) {
@@ -339,7 +362,7 @@ void Braincore::engageStep(float dt) {
                 const rl::Vec3 step = transform().position() + to.normalized() * 12.0f;
                 rl::Vec3 onMesh = step;
                 if (world() && rl::NavSystem::of(*world())->mesh().samplePosition(step, 6, onMesh) &&
-                    moveTo(onMesh, Runspeed * 0.8f)) {
+                    moveTo(onMesh, Runspeed * Firingspeedfactor)) {
                     setMode(Advance);
                     return;
                 }
@@ -349,6 +372,7 @@ void Braincore::engageStep(float dt) {
         }
         case Movetocover:
             m_crouched = false;
+            if (charging) fireOnTheMove(target);
             if (arrived()) {
                 m_moving = false;
                 setMode(Incover);
@@ -358,15 +382,12 @@ void Braincore::engageStep(float dt) {
         case Incover: {
             fightAt(dt, true);
             const float hold = charging ? Coverholdtime * 0.5f : Coverholdtime;
-            if (m_modeTime >= hold * rl::random::range(0.9f, 1.1f) && !m_peeking) setMode(Decide);
+            if ((m_blindPeek || m_modeTime >= hold * rl::random::range(0.9f, 1.1f)) && !m_peeking) setMode(Decide);
             return;
         }
         case Advance:
             m_crouched = false;
-            if (m_sight->Cansee() && m_aim) {
-                m_aim->Aimat(target);
-                if (m_gun) m_gun->Settrigger(m_aim->Facing(25));
-            }
+            fireOnTheMove(target);
             if (arrived()) {
                 m_moving = false;
                 stopGun();
@@ -379,7 +400,20 @@ void Braincore::engageStep(float dt) {
                 if (arrived()) m_moving = false;
             }
             fightAt(dt, false);
-            if (m_modeTime >= (charging ? 3.0f : 6.0f) && m_dodgeLeft <= 0) setMode(Decide);
+            if (m_moving && m_dodgeLeft <= 0 && arrived()) m_moving = false;
+            // Out of view of the player for a while: close in on where they were
+            // until it has a line of fire again, rather than stand behind a wall.
+            if (!m_moving && m_dodgeLeft <= 0 && m_sight->Sinceseen() > Hidetime + 1) {
+                rl::Vec3 to = target - transform().position();
+                to.y = 0;
+                const float len = to.length();
+                rl::Vec3 onMesh;
+                if (len > Coverkeepaway && world() &&
+                    rl::NavSystem::of(*world())->mesh().samplePosition(
+                        transform().position() + to / len * std::min(8.0f, len - Coverkeepaway), 4, onMesh))
+                    moveTo(onMesh, Runspeed * Firingspeedfactor);
+            }
+            if (m_modeTime >= (charging ? 3.0f : 6.0f) && m_dodgeLeft <= 0 && !m_moving) setMode(Decide);
             return;
         default:
             return;

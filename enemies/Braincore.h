@@ -9,8 +9,9 @@
 // the finder gives it and fights from there: it crouches (reloading when low),
 // peeks up to fire volleys, and after a while or when its cover is no good takes
 // another. A charging soldier advances on the player from cover to cover, each
-// at least the finder's least advance closer, firing from each stop, and walks
-// in the open when no cover brings it nearer. Both throw grenades within reach,
+// at least the finder's least advance closer, firing from each stop and on the
+// way while it sees the player, and walks in the open when no cover brings it
+// nearer. Both throw grenades within reach,
 // dodge aside when hit in the open, and a squad leader's alert reaches its
 // followers, who also keep near the leader while calm. A soldier that has not
 // gained ground toward where it walks for `Stucktime` seconds replans.
@@ -61,13 +62,15 @@ public:
     float Walkspeed = 1.6f;      ///< units a second, calm
     float Runspeed = 4.6f;       ///< units a second, engaged
     float Wanderradius = 14;     ///< units around the spawn
-    float Hidetime = 1.0f;       ///< seconds crouched between peeks
-    float Peektime = 3.5f;       ///< seconds up and firing per peek
+    float Hidetime = 0.7f;       ///< seconds crouched between peeks
+    float Peektime = 5.0f;       ///< seconds up and firing per peek
     float Coverholdtime = 12;    ///< seconds in one cover before moving on (charging: half)
     float Grenaderange = 38;     ///< farthest throw, units (nearest 10)
     float Grenadeinterval = 14;  ///< seconds between a soldier's grenades
     float Stucktime = 3;         ///< seconds without progress before replanning
     float Dodgedistance = 2.5f;  ///< units aside when hit in the open
+    /// Share of `Runspeed` a charging soldier keeps while it fires on the move.
+    float Firingspeedfactor = 0.55f;
 
     enum Mode : int { Calm = 0, Investigate, Decide, Movetocover, Incover, Fightinopen, Advance, Dead };
 
@@ -120,6 +123,7 @@ private:
     void calm(float dt);
     void engageStep(float dt);
     void fightAt(float dt, bool fromCover);
+    void fireOnTheMove(rl::Vec3 target);
     void alerted();
     void stopGun();
     void tryGrenade(rl::Vec3 target);
@@ -140,6 +144,7 @@ private:
     bool m_crouched = false;
     bool m_wasAware = false;
     bool m_peeking = false;
+    bool m_blindPeek = false;  // the last peek from this cover never saw the player
     float m_peekClock = 0;
     float m_grenadeClock = 0;
     int m_patrolIndex = 0;

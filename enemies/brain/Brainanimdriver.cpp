@@ -82,28 +82,34 @@ void Brainanimdriver::update() {
 
 void Brainanimdriver::onAnimatorIK(int) {
     if (!Anim) return;
-    const bool holding = m_state != "Reload" && m_state != "Hit";
-    const float w = holding ? 1.0f : 0.0f;
-    if (Righthandtarget) {
-        Anim->setIKPositionWeight(rl::AvatarIKGoal::RightHand, w);
-        Anim->setIKRotationWeight(rl::AvatarIKGoal::RightHand, w);
-        Anim->setIKPosition(rl::AvatarIKGoal::RightHand, Righthandtarget->position());
-        Anim->setIKRotation(rl::AvatarIKGoal::RightHand, Righthandtarget->rotation());
-    }
-    if (Lefthandtarget) {
-        Anim->setIKPositionWeight(rl::AvatarIKGoal::LeftHand, w);
-        Anim->setIKRotationWeight(rl::AvatarIKGoal::LeftHand, w);
-        Anim->setIKPosition(rl::AvatarIKGoal::LeftHand, Lefthandtarget->position());
-        Anim->setIKRotation(rl::AvatarIKGoal::LeftHand, Lefthandtarget->rotation());
-    }
-    // Chest pitch toward the aim point, plus the shot's kick.
+    // Chest pitch toward the aim point, plus the shot's kick. The rifle hangs on
+    // the chest, so the grips move with this turn: the hand goals are taken where
+    // the grips will be once it is applied (the animator turns the chest before
+    // it reaches for the goals).
+    rl::Quat turn;  // world rotation the chest pitch adds, about the chest's pivot
+    rl::Vec3 pivot;
     const Brainaim* aim = getComponent<Brainaim>();
     if (aim && aim->Aiming() && (m_state == "Aim" || m_state == "Crouch" || m_state == "Walkaim")) {
         if (rl::Transform* chest = Anim->getBoneTransform(rl::HumanBone::Chest)) {
             const rl::Vec3 to = aim->Aimpoint() - chest->position();
             const float flat = std::sqrt(to.x * to.x + to.z * to.z);
             const float pitch = -std::atan2(to.y, std::max(flat, 0.01f)) * 57.2958f - m_kick * 4;
-            Anim->setBoneLocalRotation(rl::HumanBone::Chest, rl::fromEuler(rl::clamp(pitch, -40.0f, 40.0f), 0, 0));
+            const rl::Quat local = rl::fromEuler(rl::clamp(pitch, -40.0f, 40.0f), 0, 0);
+            Anim->setBoneLocalRotation(rl::HumanBone::Chest, local);
+            const rl::Quat parent = chest->parent() ? chest->parent()->rotation() : rl::Quat{};
+            turn = ((parent * local) * chest->rotation().inverse()).normalized();
+            pivot = chest->position();
         }
     }
+    const bool holding = m_state != "Reload" && m_state != "Hit";
+    const float w = holding ? 1.0f : 0.0f;
+    auto reach = [&](rl::AvatarIKGoal goal, rl::Transform* grip) {
+        if (!grip) return;
+        Anim->setIKPositionWeight(goal, w);
+        Anim->setIKRotationWeight(goal, w);
+        Anim->setIKPosition(goal, pivot + turn * (grip->position() - pivot));
+        Anim->setIKRotation(goal, turn * grip->rotation());
+    };
+    reach(rl::AvatarIKGoal::RightHand, Righthandtarget);
+    reach(rl::AvatarIKGoal::LeftHand, Lefthandtarget);
 }

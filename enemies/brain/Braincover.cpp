@@ -52,6 +52,11 @@ void Braincover::Release() {
     m_current = nullptr;
 }
 
+namespace {
+/// Height of a standing soldier's eye and muzzle above its cover point, units.
+constexpr float kPeekHeight = 1.55f;
+}  // namespace
+
 Coverpoint* Braincover::Findcover(rl::Vec3 enemy, bool advance) {
     Release();
     const rl::Vec3 here = transform().position();
@@ -72,10 +77,13 @@ Coverpoint* Braincover::Findcover(rl::Vec3 enemy, bool advance) {
             if (hereToEnemy - toEnemy < Coverminprogress) continue;
             if (m_hadCover && rl::distance(p, m_lastCover) < std::min(Mindistancebetween, hereToEnemy * 0.5f)) continue;
         }
-        // The cover must stand between the point and the enemy: a crouched
-        // soldier there is out of the enemy's line.
+        // The cover must stand between the point and the enemy, so a crouched
+        // soldier there is out of the enemy's line, and leave the enemy in view of
+        // a soldier standing up there, or it would peek at a wall.
         const rl::Vec3 low = p + rl::Vec3{0, 0.7f, 0};
         if (!rl::Physics::linecast(low, enemy, rl::layerBit(hitvocab::kDefaultLayer))) continue;
+        const rl::Vec3 standing = p + rl::Vec3{0, kPeekHeight, 0};
+        if (rl::Physics::linecast(standing, enemy, rl::layerBit(hitvocab::kDefaultLayer))) continue;
         const float score = advance ? toEnemy + fromMe * 0.5f : fromMe;
         if (score < bestScore) {
             bestScore = score;

@@ -37,7 +37,7 @@ public:
     int Volley = 7;                         ///< shots per volley
     float Volleypause = 0.45f;              ///< seconds between volleys
     int Magazine = 30;                      ///< shots per reload
-    float Reloadtime = 2.2f;                ///< seconds
+    float Reloadtime = 1.6f;                ///< seconds
     int Pellets = 1;                        ///< visible bullets per shot
     float Inaccuracy = 1.0f;                ///< spread of the visible bullets, degrees
     int Bulletindex = 0;                    ///< pooled bullet: 0 rifle, 1 shotgun, 2 smg, 3 sniper

@@ -1,6 +1,9 @@
 #include "enemies/brain/Brainsight.h"
 
+#include <algorithm>
+
 #include "enemies/Hitvocabulary.h"
+#include "mission/UIcontrol.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
@@ -17,6 +20,8 @@ void Brainsight::bind(rl::ClassBuilder<Brainsight>& b) {
     b.field("Hearingscale", &Brainsight::Hearingscale);
     b.field("Memoryspan", &Brainsight::Memoryspan);
     b.field("Lookinterval", &Brainsight::Lookinterval);
+    b.field("Noticetime", &Brainsight::Noticetime);
+    b.field("Noticerate", &Brainsight::Noticerate);
     b.method<&Brainsight::Becomeaware>("Becomeaware");
 }
 
@@ -53,6 +58,8 @@ bool Brainsight::Targetpoint(rl::Vec3& out) const {
     playercontroller* p = playercontroller::Obj.get();
     if (!p || p->IsDead) return false;
     out = p->Lookobj ? p->Lookobj->transform().position() : p->transform().position() + rl::Vec3{0, 1.4f, 0};
+    // A crouching player's head and chest are lower by as much as the eye.
+    if (UIcontrol::CheckCrouch) out.y -= playercontroller::kEyeHeight - playercontroller::kCrouchEyeHeight;
     return true;
 }
 
@@ -85,30 +92,35 @@ void Brainsight::update() {
     m_lookTimer -= dt;
     if (m_lookTimer > 0) return;
     m_lookTimer += Lookinterval;
-    Looknow();
+    Looknow(Lookinterval);
     listen();
 }
 
-void Brainsight::Looknow() {
+void Brainsight::Looknow(float seconds) {
     const bool was = m_canSee;
-    m_canSee = false;
+    bool inView = false;
+    float dist = 0;
     rl::Vec3 target;
     if (Targetpoint(target)) {
         rl::Transform& e = eye();
         const rl::Vec3 from = e.position();
         const rl::Vec3 to = target - from;
-        const float dist = to.length();
+        dist = to.length();
         // The cone is flat: soldiers below a ridge still see up to it.
         rl::Vec3 flatTo{to.x, 0, to.z}, flatFwd = e.forward();
         flatFwd.y = 0;
         const float cone = m_aware ? Alertsightangle : Sightangle;
-        if (dist <= Sightdistance && dist > 0.01f && rl::angle(flatFwd, flatTo) <= cone &&
-            !rl::Physics::linecast(from, target, kViewBlockers)) {
-            m_canSee = true;
-            m_aware = true;
-            m_lastKnown = target;
-            m_lastSeen = rl::Time::time();
-        }
+        inView = dist <= Sightdistance && dist > 0.01f && rl::angle(flatFwd, flatTo) <= cone &&
+                 !rl::Physics::linecast(from, target, kViewBlockers);
+    }
+    // A calm soldier needs the player in view for a while to make them out; a
+    // figure that slips out of view is forgotten as fast.
+    m_noticing = inView ? m_noticing + seconds : std::max(0.0f, m_noticing - seconds);
+    m_canSee = inView && (m_aware || m_noticing >= Noticetime + dist / std::max(Noticerate, 1.0f));
+    if (m_canSee) {
+        m_aware = true;
+        m_lastKnown = target;
+        m_lastSeen = rl::Time::time();
     }
     if (!m_canSee || !was) m_viewTime = 0;
 }

@@ -3,7 +3,9 @@
 // player. It looks (a sight cone with a distance, then a line-of-sight ray from
 // its eye to the player's aim point), listens (shots and explosions within their
 // noise radius), remembers where it last saw or heard the player, and becomes
-// aware at once when hit.
+// aware at once when hit. A calm soldier takes a moment to make out a figure
+// in view, longer the farther it is (`Noticetime` + distance / `Noticerate`);
+// once aware it sees the player whenever they are in view.
 //
 // Looking runs every `Lookinterval` seconds (staggered per soldier), not every
 // frame: a ray per soldier per frame is the largest AI cost at 100 soldiers.
@@ -25,6 +27,8 @@ public:
     float Hearingscale = 1;        ///< multiplies every noise's radius
     float Memoryspan = 12;         ///< seconds a sighting stays fresh
     float Lookinterval = 0.2f;     ///< seconds between looks
+    float Noticetime = 0.5f;       ///< seconds a calm soldier needs to notice a player next to it
+    float Noticerate = 60;         ///< units of distance that add a second to it
 
     /// A sound of the fight anyone within `radius` units hears (shots, explosions).
     static void Makenoise(rl::Vec3 position, float radius);
@@ -50,8 +54,9 @@ public:
     float Viewtime() const { return m_viewTime; }
     /// Shared with squad members: the leader's knowledge becomes theirs.
     void Share(rl::Vec3 lastKnown);
-    /// Looks now (tests; the frame step calls it on its interval).
-    void Looknow();
+    /// Looks now (tests; the frame step calls it on its interval). `seconds`
+    /// is the time since the last look, which noticing counts.
+    void Looknow(float seconds);
 
 private:
     struct Noise {
@@ -72,6 +77,7 @@ private:
     double m_lastSeen = -1e9;
     double m_lastHeard = -1e9;
     float m_viewTime = 0;
+    float m_noticing = 0;  // seconds a calm soldier has had the player in view
     float m_lookTimer = 0;
     std::uint32_t m_heardSerial = 0;
 };

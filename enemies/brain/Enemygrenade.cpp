@@ -67,6 +67,7 @@ void Enemygrenade::Detonate() {
         rl::logWarning("No explosion object assigned to grenade!");
     }
     Brainsight::Makenoise(at, Noiseradius);
+    rl::logLine(rl::LogLevel::Log, "Grenade burst");  // a fixed line: no text is built mid-fight
     // Area damage: each soldier once, through its first hit box in reach.
     rl::Physics::overlapSphereInto(m_found, at, Radius, rl::layerBit(hitvocab::kHitBoxLayer));
     m_hurt.clear();

@@ -64,7 +64,10 @@ TEST(Launcher, FailingChecksNameTheLineAndWhatWasSeen) {
     for (const char* m : {"fail.script:1: at 0.2 expect position Mover 9 9 9: saw (1, 2, 3)",
                           "fail.script:2: expect active Nobody true: no object named \"Nobody\"",
                           "fail.script:3: expect log \"never written\": no log line so far contains",
-                          "fail script reached its end", "3 check(s) failed"})
+                          // A hunt that runs out of time fails, says why and lets the script go on.
+                          "fail.script:4: shoot Mover within 0.3: after 0.3 s \"Mover\" is still up (last aim: no "
+                          "object tagged MainCamera)",
+                          "fail script reached its end", "4 check(s) failed"})
         EXPECT_NE(r.output.find(m), std::string::npos) << "missing: " << m << "\n" << r.output;
 }
 

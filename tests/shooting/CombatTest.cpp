@@ -1,0 +1,338 @@
+// The combat brain's choices on a small battlefield: which cover the finder
+// gives a soldier, how the decision cycle moves between calm, cover and open
+// fighting, how long a calm soldier takes to notice the player, and what the
+// spawners make of the generated soldier prefabs.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "Range.h"
+#include "enemies/AIproperties.h"
+#include "enemies/Braincore.h"
+#include "enemies/Brainhealth.h"
+#include "enemies/CreateAIplayer.h"
+#include "enemies/Hitvocabulary.h"
+#include "enemies/Playerhitbody.h"
+#include "enemies/brain/Brainaim.h"
+#include "enemies/brain/Braincover.h"
+#include "enemies/brain/Braingun.h"
+#include "enemies/brain/Brainnavbake.h"
+#include "enemies/brain/Brainsight.h"
+#include "mission/UIcontrol.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Asset.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Resources.h"
+#include "platform/ui/Graphic.h"
+#include "player/playercontroller.h"
+
+using namespace rltest;
+
+namespace {
+
+/// A flat field with a baked navigation mesh and the player standing at the
+/// origin with their aim point and hit capsule, as the mission scene has them.
+struct Field {
+    Range r;
+    Field() {
+        Brainsight::Clearnoises();
+        UIcontrol::CheckCrouch = false;
+        rl::GameObject* ground = r.world.createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<rl::BoxCollider>()->setSize({160, 1, 160});
+        rl::GameObject* look = r.world.createObject("Lookobj", &r.playerObj->transform());
+        look->transform().setLocalPosition({0, 1.45f, 0});
+        r.body->Lookobj = look;
+        r.playerObj->setLayer(9);
+        rl::GameObject* hit = r.world.createObject("Hitbody", &r.playerObj->transform());
+        hit->setTag(hitvocab::kPlayer);
+        hit->setLayer(hitvocab::kPlayerHitLayer);
+        auto* cap = hit->addComponent<rl::CapsuleCollider>();
+        cap->setRadius(0.4f);
+        cap->setHeight(1.8f);
+        cap->setCenter({0, 0.9f, 0});
+        hit->addComponent<Playerhitbody>();
+    }
+    /// A wall of `height` whose near face is `point`'s cover, 0.6 units from it
+    /// toward (or, with `behind`, away from) the player.
+    Coverpoint* cover(rl::Vec3 point, float height, bool behind = false) {
+        rl::Vec3 toPlayer = rl::Vec3{0, 0, 0} - point;
+        toPlayer.y = 0;
+        const rl::Vec3 at = point + toPlayer.normalized() * (behind ? -0.6f : 0.6f);
+        rl::GameObject* wall = r.world.createObject("Wall");
+        wall->transform().setPosition({at.x, height / 2, at.z});
+        wall->transform().setRotation(rl::lookRotation(toPlayer.normalized()));
+        wall->addComponent<rl::BoxCollider>()->setSize({2.5f, height, 0.3f});
+        rl::GameObject* p = r.world.createObject("Coverpoint");
+        p->transform().setPosition(point);
+        return p->addComponent<Coverpoint>();
+    }
+    void bake() { r.world.createObject("Level")->addComponent<Brainnavbake>()->Bakenow(); }
+};
+
+struct Soldier {
+    rl::GameObject* root;
+    Braincore* core;
+    Brainsight* sight;
+    Braincover* cover;
+    Braingun* gun;
+};
+/// A soldier of the brain's parts, facing the player (or away from them).
+Soldier soldier(Field& f, rl::Vec3 at, int type, bool facingAway = false) {
+    Soldier s;
+    s.root = f.r.world.createObject("Soldier");
+    s.root->setActive(false);  // its parts find each other when it wakes, as a prefab's do
+    s.root->transform().setPosition(at);
+    rl::Vec3 toPlayer = -at;
+    toPlayer.y = 0;
+    s.root->transform().setRotation(rl::lookRotation((facingAway ? -toPlayer : toPlayer).normalized()));
+    s.root->addComponent<rl::NavMeshAgent>()->radius = 0.4f;
+    s.core = s.root->addComponent<Braincore>();
+    s.root->addComponent<Brainhealth>()->Bodyremovaldelay = -1;
+    s.sight = s.root->addComponent<Brainsight>();
+    rl::GameObject* eye = f.r.world.createObject("Eye", &s.root->transform());
+    eye->transform().setLocalPosition({0, 1.6f, 0.1f});
+    s.sight->Eye = &eye->transform();
+    s.cover = s.root->addComponent<Braincover>();
+    s.root->addComponent<Brainaim>();
+    s.gun = s.root->addComponent<Braingun>();
+    rl::GameObject* muzzle = f.r.world.createObject("Muzzle", &s.root->transform());
+    muzzle->transform().setLocalPosition({0.1f, 1.45f, 0.5f});
+    s.gun->Bulletspawn = &muzzle->transform();
+    s.gun->Hasmuzzleflash = false;
+    s.core->Setsoldiertype(type);
+    if (type == Braincore::Charging)
+        s.core->Setcoverfinder(Braincore::Advancetowardstarget, 20, 5, 10, 999);
+    else
+        s.core->Setcoverfinder(Braincore::Advancetowardstarget, 20, 5, 10, 20);
+    s.root->setActive(true);
+    return s;
+}
+
+}  // namespace
+
+TEST(Combat, TheCoverFinderGivesOnlyCoverThatHidesAndStillLetsTheSoldierFire) {
+    // The player stands at the origin; the soldier 30 units north of them.
+    struct Case {
+        const char* what;
+        rl::Vec3 point;
+        float wall;
+        bool behind, charging, heldByAnother, chosen;
+    } cases[] = {
+        {"a low wall toward the player", {0, 0, 25}, 1.1f, false, false, false, true},
+        {"a wall on the soldier's side of the point", {0, 0, 25}, 1.1f, true, false, false, false},
+        {"a wall too tall to fire over", {0, 0, 25}, 2.4f, false, false, false, false},
+        {"within ten units of the player", {0, 0, 9}, 1.1f, false, true, false, false},
+        {"out of a cover seeker's reach", {22, 0, 8}, 1.1f, false, false, false, false},
+        {"the same point for a charging soldier, who may go far", {22, 0, 8}, 1.1f, false, true, false, true},
+        {"a charging soldier's cover that gains too little ground", {4, 0, 27}, 1.1f, false, true, false, false},
+        {"held by another soldier", {0, 0, 25}, 1.1f, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field f;
+        Coverpoint* p = f.cover(c.point, c.wall, c.behind);
+        Soldier s = soldier(f, {0, 0, 30}, c.charging ? Braincore::Charging : Braincore::Coverseeking);
+        Soldier other = soldier(f, {-5, 0, 30}, Braincore::Coverseeking);
+        f.r.tick();  // colliders into the physics world
+        if (c.heldByAnother) {
+            ASSERT_EQ(other.cover->Findcover({0, 1.45f, 0}, false), p);
+        }
+        Coverpoint* got = s.cover->Findcover({0, 1.45f, 0}, c.charging);
+        EXPECT_EQ(got, c.chosen ? p : nullptr);
+        if (got) {
+            EXPECT_EQ(p->holder.get(), s.cover) << "a chosen point is held";
+        }
+    }
+}
+
+TEST(Combat, SoldiersWhoSeeThePlayerTakeCoverOrFightInTheOpenAndHitThem) {
+    struct Case {
+        const char* what;
+        rl::Vec3 at;
+        int type;
+        bool cover;
+        int mode;  // after 6 s
+        bool movedCloser;
+    } cases[] = {
+        {"a cover seeker runs to the cover and fires from it",
+         {0, 0, 40},
+         Braincore::Coverseeking,
+         true,
+         Braincore::Incover,
+         true},
+        {"a cover seeker without cover fights where it stands",
+         {0, 0, 40},
+         Braincore::Coverseeking,
+         false,
+         Braincore::Fightinopen,
+         false},
+        {"a far charging soldier without cover walks at the player firing",
+         {0, 0, 60},
+         Braincore::Charging,
+         false,
+         Braincore::Advance,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIcontrol::Levelselected = 8;
+        Field f;
+        if (c.cover) f.cover({2, 0, 33}, 1.1f);
+        f.bake();
+        Soldier s = soldier(f, c.at, c.type);
+        f.r.run(6);
+        EXPECT_EQ(s.core->mode(), c.mode);
+        EXPECT_GT(s.gun->Playerhits(), 0) << "shots reach a player in the open";
+        EXPECT_LT(f.r.body->hitpoints, 100);
+        const float gained = rl::distance(c.at, {}) - rl::distance(s.root->transform().position(), {});
+        EXPECT_EQ(gained > 3, c.movedCloser) << gained;
+    }
+    UIcontrol::Levelselected = 1;
+}
+
+TEST(Combat, ACalmSoldierTakesLongerToNoticeAFarPlayerAndNeverOneBehindIt) {
+    struct Case {
+        const char* what;
+        float distance;
+        bool facingAway;
+        bool awareAfterOne, awareAfterFour;
+    } cases[] = {
+        {"near and in view", 10, false, true, true},
+        {"far and in view", 150, false, false, true},
+        {"near but behind it", 10, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field f;
+        f.bake();
+        Soldier s = soldier(f, {0, 0, c.distance}, Braincore::Coverseeking, c.facingAway);
+        f.r.run(1);
+        EXPECT_EQ(s.sight->Aware(), c.awareAfterOne);
+        f.r.run(3);
+        EXPECT_EQ(s.sight->Aware(), c.awareAfterFour);
+        EXPECT_EQ(s.core->mode() != Braincore::Calm, c.awareAfterFour);
+    }
+}
+
+TEST(Combat, HitInCoverASoldierGoesDownAtOnceAndACrouchingPlayerBehindCoverIsSafe) {
+    UIcontrol::Levelselected = 8;
+    Field f;
+    f.cover({0, 0, 33}, 1.1f);
+    // The player's own cover: a wall that hides them crouched but not standing.
+    rl::GameObject* wall = f.r.world.createObject("Playerwall");
+    wall->transform().setPosition({0, 0.65f, 1.2f});
+    wall->addComponent<rl::BoxCollider>()->setSize({3, 1.3f, 0.3f});
+    f.bake();
+    Soldier s = soldier(f, {0, 0, 40}, Braincore::Coverseeking);
+    for (int i = 0; i < 600 && !(s.core->mode() == Braincore::Incover && s.gun->Trigger()); ++i) f.r.tick(1.0f / 60);
+    ASSERT_EQ(s.core->mode(), Braincore::Incover);
+    ASSERT_FALSE(s.core->Crouched()) << "up and firing";
+    s.root->sendMessage("Brainhit");
+    EXPECT_TRUE(s.core->Crouched());
+    EXPECT_FALSE(s.gun->Trigger());
+    f.r.run(4);
+    EXPECT_LT(f.r.body->hitpoints, 100) << "standing, the player's head shows over the wall";
+    UIcontrol::CheckCrouch = true;
+    f.r.run(0.1f);
+    const int hits = s.gun->Playerhits();
+    f.r.run(6);
+    EXPECT_GT(s.gun->Shotsfired(), 0);
+    EXPECT_EQ(s.gun->Playerhits(), hits) << "crouched behind the wall, no shot reaches them";
+    UIcontrol::CheckCrouch = false;
+    UIcontrol::Levelselected = 1;
+}
+
+TEST(Spawner, GeneratedSoldiersAreMadeCountedAndSetUpByTheirSpawners) {
+    rl::assets::setRoot(RL_TEST_CONTENT_DIR);
+    // Bullet index per model: riflemen, machine gunner, smg trooper, shotgunner, marksman.
+    const std::array<int, 5> bulletOf = {0, 0, 2, 1, 3};
+    struct Case {
+        int mission;
+        int kind;  // CreateAIplayer::Currentplayertype
+        bool patrolPoint;
+        int type, idle;
+        float coverLimit;
+    } cases[] = {
+        {3, CreateAIplayer::Followplayer, false, Braincore::Charging, Braincore::Wander, 999},
+        {3, CreateAIplayer::Followplayer, true, Braincore::Charging, Braincore::Patrol, 999},
+        {3, CreateAIplayer::Tacticalplayer, false, Braincore::Coverseeking, Braincore::Search, 20},
+        {3, CreateAIplayer::Tacticalplayer, true, Braincore::Coverseeking, Braincore::Patrol, 20},
+        {1, CreateAIplayer::Followplayer, false, Braincore::Charging, Braincore::Patrol, 999},
+    };
+    for (int mission : {3, 1}) {
+        SCOPED_TRACE(mission);
+        UIcontrol::Levelselected = mission;
+        {
+            Range r;
+            UIcontrol* ui = r.world.createObject("Mission")->addComponent<UIcontrol>();
+            ui->LevelHealthvalues = {150, 160, 170};
+            ui->Targettext = r.world.createObject("Targettext")->addComponent<rl::Text>();
+            std::vector<std::pair<const Case*, CreateAIplayer*>> made;
+            for (const Case& c : cases) {
+                if (c.mission != mission) continue;
+                rl::GameObject* o = r.world.createObject("Spawner" + std::to_string(made.size() + 1));
+                o->setActive(false);
+                auto* sp = o->addComponent<CreateAIplayer>();
+                sp->Currentplayertype = c.kind;
+                if (c.patrolPoint) sp->Patrolingnode = r.world.createObject("Patrolpoint");
+                o->setActive(true);
+                made.emplace_back(&c, sp);
+            }
+            r.tick();
+            EXPECT_EQ(UIcontrol::Leveltarget, int(made.size()));
+            EXPECT_EQ(int(ui->AllAIagents.size()), int(made.size()));
+            EXPECT_EQ(ui->Targettext->text(), "0 / " + std::to_string(made.size())) << "from the first frame";
+            for (auto [c, sp] : made) {
+                SCOPED_TRACE(sp->name());
+                ASSERT_NE(sp->obj, nullptr);
+                ASSERT_GE(sp->AIplayerIndexvalue, 1);
+                ASSERT_LE(sp->AIplayerIndexvalue, 5);
+                EXPECT_EQ(sp->obj->name(), sp->name() + " soldier");
+                Braincore* core = sp->obj->getComponent<Braincore>();
+                ASSERT_NE(core, nullptr);
+                EXPECT_EQ(core->Type, c->type);
+                EXPECT_EQ(core->Idle, c->idle);
+                EXPECT_EQ(core->Coverlimit, c->coverLimit);
+                EXPECT_EQ(core->Covermaxdistance, 20);
+                EXPECT_EQ(core->Coverkeepaway, 10);
+                EXPECT_EQ(core->Passive, mission == 1);
+                EXPECT_FLOAT_EQ(core->health()->health, float(ui->LevelHealthvalues[std::size_t(mission - 1)]));
+                EXPECT_EQ(sp->obj->getComponent<Braingun>()->Bulletindex,
+                          bulletOf[std::size_t(sp->AIplayerIndexvalue - 1)]);
+            }
+            UIcontrol::Obj = nullptr;
+        }
+        rl::resources::clear();
+    }
+    rl::assets::setRoot("");
+    UIcontrol::Levelselected = 1;
+}
+
+TEST(Combat, AimingSteeplyTheHandsStayOnTheRifle) {
+    rl::assets::setRoot(RL_TEST_CONTENT_DIR);
+    {
+        Field f;
+        rl::GameObject* tpl = rl::resources::load("AIplayer1");
+        ASSERT_NE(tpl, nullptr);
+        rl::GameObject* s = f.r.world.instantiate(tpl, {0, 0, 20}, rl::fromEuler(0, 180, 0));
+        s->getComponent<Braincore>()->Setpassive(true);  // it only aims
+        auto* aim = s->getComponent<Brainaim>();
+        rl::Transform* grip = s->transform().find("Hips/Chest/Rifle/Grip");
+        auto* anim = s->getComponent<rl::Animator>();
+        ASSERT_TRUE(grip && anim);
+        for (float height : {1.4f, 30.0f, -25.0f}) {
+            SCOPED_TRACE(height);
+            for (int i = 0; i < 40; ++i) {
+                aim->Aimat({0, height, 0});
+                f.r.tick(1.0f / 60);
+            }
+            rl::Transform* hand = anim->getBoneTransform(rl::HumanBone::RightHand);
+            ASSERT_NE(hand, nullptr);
+            EXPECT_LT(rl::distance(hand->position(), grip->position()), 0.02f);
+        }
+    }
+    rl::resources::clear();
+    rl::assets::setRoot("");
+}
