@@ -18,6 +18,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "player/CameraControllesAssaults.h"
+#include "player/GenericShooter_Assault.h"
 #include "player/genericShooter.h"
 
 namespace balance {
@@ -56,6 +57,15 @@ void anglesOf(const rl::Transform& cam, Vec3 dir, float& yaw, float& pitch) {
     pitch = std::atan2(dir.y, flat) * kDeg;
 }
 
+// The gun in the player's hands: an assault rifle or a sniper rifle.
+genericShooter* activeGun() {
+    genericShooter* a = GenericShooter_Assault::myScript.get();
+    if (a && a->gameObject()->activeInHierarchy()) return a;
+    genericShooter* s = genericShooter::myScript.get();
+    if (s && s->gameObject()->activeInHierarchy()) return s;
+    return a ? a : s;
+}
+
 }  // namespace
 
 bool skillByName(const std::string& name, Skill& out) {
@@ -92,6 +102,12 @@ bool Bot::pressUi(const char* name) {
     m_uiRelease = centre;
     m_uiReleasePending = true;
     return true;
+}
+
+void Bot::letGoOfKeys() {
+    setWalking(false);
+    if (m_backing) rl::Input::injectKeyUp(rl::Key::S);
+    m_backing = false;
 }
 
 void Bot::setWalking(bool on) {
@@ -234,7 +250,7 @@ void Bot::beforeFrame(double t) {
 
     if (ui->Levelcompleteset && ui->Levelcompleteset->activeInHierarchy()) {
         liftFinger();
-        setWalking(false);
+        letGoOfKeys();
         m_finished = true;
         m_result.target = UIcontrol::Leveltarget;
         m_result.kills = UIcontrol::Noofenemieskilled;
@@ -247,7 +263,7 @@ void Bot::beforeFrame(double t) {
     if (ui->Resumepageset && ui->Resumepageset->activeInHierarchy()) {
         // Dead: watch the video for the resume, as a player would.
         liftFinger();
-        setWalking(false);
+        letGoOfKeys();
         if (!m_resumePressed && pressUi("Watchvideo")) m_resumePressed = true;
         return;
     }
@@ -292,11 +308,11 @@ void Bot::tutorialStep(double t) {
 }
 
 void Bot::combat(double t) {
-    genericShooter* gun = genericShooter::myScript.get();
+    genericShooter* gun = activeGun();
     PlayerLink* body = PlayerLink::instance;
     if (!gun || !body || body->Hitpoints() <= 0) {
         liftFinger();
-        setWalking(false);
+        letGoOfKeys();
         return;
     }
     if (t >= m_nextScan) {
@@ -333,8 +349,8 @@ void Bot::combat(double t) {
             m_nextTrace = t + 1;
             const Vec3 me = body->Playerposition();
             const Vec3 them = m_enemies.empty() ? me : m_enemies.front().root->transform().position();
-            std::printf("  %.1f s: nothing in sight (%zu enemies alive%s%s at %.0f %.0f %.0f) from %.0f %.0f %.0f%s\n", t,
-                        m_enemies.size(), m_enemies.empty() ? "" : ", one is ",
+            std::printf("  %.1f s: nothing in sight (%zu enemies alive%s%s at %.0f %.0f %.0f) from %.0f %.0f %.0f%s\n",
+                        t, m_enemies.size(), m_enemies.empty() ? "" : ", one is ",
                         m_enemies.empty() ? "" : m_enemies.front().root->name().c_str(), them.x, them.y, them.z, me.x,
                         me.y, me.z, m_walking ? " walking" : "");
         }
@@ -345,6 +361,8 @@ void Bot::combat(double t) {
             m_nextAction = t + 0.5;
             return;
         }
+        if (m_backing) rl::Input::injectKeyUp(rl::Key::S);
+        m_backing = false;
         if (m_lastSeen < 0) m_lastSeen = t;
         // Out of sight for a while: walk toward the nearest one still alive, a few
         // steps at a time, looking out after each.
@@ -399,15 +417,26 @@ void Bot::combat(double t) {
     if (!visible(*target, part, eye)) part = target->head ? target->head : target->body;
     float yaw, pitch;
     anglesOf(m_look->transform(), part->bounds().center - eye, yaw, pitch);
-    const bool onTarget = turnToward(yaw + m_errYaw, pitch + m_errPitch, m_skill.settle);
+    // Too steep for the look (a helicopter overhead): back away to bring it lower.
+    const bool tooSteep = pitch > 28;
+    if (tooSteep != m_backing) {
+        if (tooSteep)
+            rl::Input::injectKeyDown(rl::Key::S);
+        else
+            rl::Input::injectKeyUp(rl::Key::S);
+        m_backing = tooSteep;
+    }
+    const bool onTarget = turnToward(yaw + m_errYaw, std::min(pitch, 30.0f) + m_errPitch, m_skill.settle);
     const bool ready = !gun->isreloading && gun->canfire && gun->currentammo > 0 && gun->timefire <= 0;
     if (m_trace && t >= m_nextTrace) {
         m_nextTrace = t + 1;
-        std::printf("  %.1f s: %s at %.0f m, look %.2f %.2f want %.2f %.2f gain %.4f, %s%s%s hp %.0f ammo %d+%d shots %d hits %d\n", t,
-                    target->root->name().c_str(), (part->bounds().center - eye).length(), m_look->rotationX,
-                    m_look->rotationY, yaw + m_errYaw, pitch + m_errPitch, m_gain, onTarget ? "on target " : "",
-                    ready ? "ready " : "", UIcontrol::Enablezoom ? "zoomed" : "", body->Hitpoints(), gun->currentammo,
-                    gun->ammo, m_result.shots, m_result.hits);
+        std::printf(
+            "  %.1f s: %s at %.0f m, look %.2f %.2f want %.2f %.2f gain %.4f, %s%s%s hp %.0f ammo %d+%d shots %d hits "
+            "%d\n",
+            t, target->root->name().c_str(), (part->bounds().center - eye).length(), m_look->rotationX,
+            m_look->rotationY, yaw + m_errYaw, pitch + m_errPitch, m_gain, onTarget ? "on target " : "",
+            ready ? "ready " : "", UIcontrol::Enablezoom ? "zoomed" : "", body->Hitpoints(), gun->currentammo,
+            gun->ammo, m_result.shots, m_result.hits);
     }
     if (onTarget && ready && UIcontrol::Enablezoom && t - m_lastShot > 0.1 && m_keysToRelease.empty()) {
         pressKey(int(rl::Key::F));
@@ -427,7 +456,7 @@ void Bot::afterFrame(double t) {
         }
         m_lastHitpoints = hp;
     }
-    genericShooter* gun = genericShooter::myScript.get();
+    genericShooter* gun = activeGun();
     if (m_ammoBefore >= 0 && gun && gun->currentammo < m_ammoBefore) {
         // The trigger pull became a shot: judge it once its bullet has landed.
         ++m_result.shots;

@@ -23,12 +23,12 @@ namespace balance {
 /// How well the scripted player plays.
 struct Skill {
     std::string name;
-    float reaction = 0.6f;     ///< seconds from seeing a new enemy to starting to turn
-    float aimError = 0.3f;     ///< degrees, standard deviation of each shot's aim (yaw and pitch)
-    float turnPixels = 40;     ///< largest drag per frame, pixels (how fast the finger moves)
-    float headShare = 0.3f;    ///< share of shots aimed at the head rather than the chest
-    float settle = 0.08f;      ///< degrees the view may still be off when the trigger is pulled
-    bool takesCover = true;    ///< crouches while reloading or waiting after a hit
+    float reaction = 0.6f;   ///< seconds from seeing a new enemy to starting to turn
+    float aimError = 0.3f;   ///< degrees, standard deviation of each shot's aim (yaw and pitch)
+    float turnPixels = 40;   ///< largest drag per frame, pixels (how fast the finger moves)
+    float headShare = 0.3f;  ///< share of shots aimed at the head rather than the chest
+    float settle = 0.08f;    ///< degrees the view may still be off when the trigger is pulled
+    bool takesCover = true;  ///< crouches while reloading or waiting after a hit
 };
 
 /// The three skills of the report: low, middle, high. False for an unknown name.
@@ -73,6 +73,7 @@ private:
     void liftFinger();
     /// Holds the forward key (W) down or lets it go.
     void setWalking(bool on);
+    void letGoOfKeys();
     void pressKey(int key);
     bool pressUi(const char* name);
     float enemyHealthSum() const;
@@ -106,6 +107,7 @@ private:
     double m_resumeOpenedAt = -1;
     bool m_finished = false;
     bool m_walking = false;
+    bool m_backing = false;  ///< the back key (S) is held
     double m_nextStuckCheck = 0, m_sideUntil = 0;
     rl::Vec3 m_stuckFrom;
     int m_sideKey = 0;

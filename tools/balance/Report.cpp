@@ -49,12 +49,12 @@ bool Report::writeMarkdown(const std::string& path) const {
     int buys = 0;
     for (const Row& r : rows) {
         const int next = r.gun + 1 < int(prices.size()) ? r.gun + 1 : -1;
-        std::snprintf(buf, sizeof buf, "| %d%s | %d | %s (%d) | %s | %.0f | %d | %d | %d | %.0f | %d | %d | %s |\n",
-                      r.mission, r.result.won ? "" : " (lost)", r.attempts, gunLabel(*this, r.gun).c_str(),
-                      price(*this, r.gun), r.bought >= 0 ? "yes" : "", r.result.seconds, r.result.shots,
-                      r.result.hits, r.result.headShots, double(r.result.damageTaken), r.result.deaths, r.cashAfter,
-                      next >= 0 ? (gunLabel(*this, next) + " (" + std::to_string(price(*this, next)) + ")").c_str()
-                                : "-");
+        std::snprintf(
+            buf, sizeof buf, "| %d%s | %d | %s (%d) | %s | %.0f | %d | %d | %d | %.0f | %d | %d | %s |\n", r.mission,
+            r.result.won ? "" : " (lost)", r.attempts, gunLabel(*this, r.gun).c_str(), price(*this, r.gun),
+            r.bought >= 0 ? "yes" : "", r.result.seconds, r.result.shots, r.result.hits, r.result.headShots,
+            double(r.result.damageTaken), r.result.deaths, r.cashAfter,
+            next >= 0 ? (gunLabel(*this, next) + " (" + std::to_string(price(*this, next)) + ")").c_str() : "-");
         o << buf;
         buys += r.bought >= 0;
     }
@@ -168,8 +168,8 @@ bool Report::writePlot(const std::string& path) const {
     constexpr int W = 1400, H = 800;
     constexpr float left = 90, right = 230, top = 60, bottom = 70;
     Picture p(W, H);
-    const Rgb ink{0.15f, 0.15f, 0.18f}, grid{0.88f, 0.88f, 0.9f}, cashC{0.12f, 0.38f, 0.8f},
-        nextC{0.9f, 0.45f, 0.1f}, buyC{0.1f, 0.6f, 0.25f}, lostC{0.85f, 0.1f, 0.1f};
+    const Rgb ink{0.15f, 0.15f, 0.18f}, grid{0.88f, 0.88f, 0.9f}, cashC{0.12f, 0.38f, 0.8f}, nextC{0.9f, 0.45f, 0.1f},
+        buyC{0.1f, 0.6f, 0.25f}, lostC{0.85f, 0.1f, 0.1f};
     const int first = rows.empty() ? 1 : rows.front().mission, last = rows.empty() ? 1 : rows.back().mission;
     int ceiling = 1000;
     for (const Row& r : rows) ceiling = std::max(ceiling, r.cashAfter);
@@ -195,7 +195,8 @@ bool Report::writePlot(const std::string& path) const {
     }
     for (int m = first; m <= last; ++m) {
         p.line(X(float(m)), Y(0), X(float(m)), Y(0) + 5, ink, 1);
-        if (last - first < 12 || m % 5 == 0 || m == first) p.text(std::to_string(m), X(float(m)), Y(0) + 22, 14, ink, 0.5f);
+        if (last - first < 12 || m % 5 == 0 || m == first)
+            p.text(std::to_string(m), X(float(m)), Y(0) + 22, 14, ink, 0.5f);
     }
     p.text("mission", (X(float(first - 1)) + X(float(last))) / 2, H - 18, 16, ink, 0.5f);
     p.text("cash", 20, top - 20, 16, ink);

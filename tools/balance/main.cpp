@@ -11,10 +11,11 @@
 // buys the dearest better gun it can afford on the upgrade page. Exit status: 0 when
 // every mission was won, 1 when one was lost on every attempt, 2 for a bad option or
 // a game that would not start.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -230,8 +231,8 @@ int main(int argc, char** argv) {
                 row.result.kills = r.kills;
                 row.result.target = r.target;
                 row.result.won = r.won;
-                std::printf("mission %2d attempt %d: %s in %.0f s, %d/%d kills, %d shots, %d hits, %d deaths\n", m,
-                            a, r.won ? "won" : "lost", r.seconds, r.kills, r.target, r.shots, r.hits, r.deaths);
+                std::printf("mission %2d attempt %d: %s in %.0f s, %d/%d kills, %d shots, %d hits, %d deaths\n", m, a,
+                            r.won ? "won" : "lost", r.seconds, r.kills, r.target, r.shots, r.hits, r.deaths);
                 std::fflush(stdout);
                 // Home through the menu scene (the result is stored already).
                 rl::SceneLoader::loadScene("Menu");
@@ -256,7 +257,6 @@ int main(int argc, char** argv) {
         status = 2;
     }
     std::printf("%s skill, seed %llu: %d of %d missions won in %.0f s of real time\n", skill.name.c_str(),
-                static_cast<unsigned long long>(args.seed), report.wins(), int(report.rows.size()),
-                report.wallSeconds);
+                static_cast<unsigned long long>(args.seed), report.wins(), int(report.rows.size()), report.wallSeconds);
     return status;
 }
