@@ -14,6 +14,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/window/Window.h"
 
 namespace rl::modules {
 
@@ -33,6 +34,8 @@ void registerClasses() {
 }
 
 void install(World& world, const EngineConfig& config) {
+    // The window first: it reads the window's events at the start of every frame.
+    window::install(world, config);
     input::install(world, config);
     scene::install(world, config);
     physics::install(world, config);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/render/Render.h"
 
 namespace rl {
 
@@ -84,9 +83,6 @@ Key fromScancode(SDL_Scancode s) {
             return Key::None;
     }
 }
-
-void defaultResize(int w, int h) { render::onWindowResized(w, h); }
-void defaultFullscreen() { render::toggleFullscreen(); }
 
 struct PadNameEntry {
     const char* name;
@@ -224,11 +220,6 @@ Vec2 shapeStick(Vec2 raw, float deadZone, float exponent) {
     return raw / len * shaped;
 }
 
-InputSystem::Hooks& InputSystem::hooks() {
-    static Hooks h{&defaultResize, &defaultFullscreen};
-    return h;
-}
-
 InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) {
     // Pads already plugged in arrive as "added" events with the first frame's events.
     if (m_pump && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -236,6 +227,9 @@ InputSystem::InputSystem(bool pumpEvents) : m_pump(pumpEvents) {
 }
 
 InputSystem::~InputSystem() {
+    // The window system may have gone first; the world has then cleared its slot.
+    if (World* w = World::current(); w && m_attached)
+        if (WindowSystem* win = w->system<WindowSystem>()) win->removeClient(this);
     if (m_pump && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         for (auto& p : m_pads) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.second));
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -314,9 +308,14 @@ void InputSystem::injectKeyUp(Key k) {
 }
 void InputSystem::injectQuit() { m_queue.push_back({EvKind::Quit, 0, {}, Key::None}); }
 
-void InputSystem::pumpSdl() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_Event ev;
+void InputSystem::attachToWindow(World& world) {
+    WindowSystem* win = world.system<WindowSystem>();
+    if (!win) return;
+    win->addClient(this);
+    m_attached = true;
+}
+
+void InputSystem::onWindowEvent(const SDL_Event& ev) {
     auto windowHeight = [](Uint32 windowId) {
         SDL_Window* w = SDL_GetWindowFromID(windowId);
         if (!w) w = SDL_GetMouseFocus();
@@ -328,110 +327,104 @@ void InputSystem::pumpSdl() {
         auto [w, h] = windowHeight(windowId);
         return Vec2{float(x), float(h - y)};
     };
-    while (SDL_PollEvent(&ev)) {
-        switch (ev.type) {
-            case SDL_QUIT:
+    switch (ev.type) {
+        case SDL_QUIT:
+            m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
                 m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
-                break;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks().resized)
-                    hooks().resized(ev.window.data1, ev.window.data2);
-                else if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
-                    m_queue.push_back({EvKind::Quit, 0, {}, Key::None});
-                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    // Releases that happen in another window never reach us: let go of everything.
-                    for (int k = 1; k < int(Key::Count); ++k)
-                        if (m_keyHeld[k]) m_queue.push_back({EvKind::KeyUp, 0, {}, Key(k)});
-                    for (const Touch& t : m_touches)
-                        if (t.fingerId <= 1) m_queue.push_back({EvKind::TouchUp, t.fingerId, t.position, Key::None});
-                }
-                break;
-            case SDL_KEYDOWN: {
-                if (ev.key.repeat) break;
-                Key k = fromScancode(ev.key.keysym.scancode);
-                if (k == Key::F11 && hooks().toggleFullscreen) hooks().toggleFullscreen();
-                if (k != Key::None) m_queue.push_back({EvKind::KeyDown, 0, {}, k});
-                break;
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Releases that happen in another window never reach us: let go of everything.
+                for (int k = 1; k < int(Key::Count); ++k)
+                    if (m_keyHeld[k]) m_queue.push_back({EvKind::KeyUp, 0, {}, Key(k)});
+                for (const Touch& t : m_touches)
+                    if (t.fingerId <= 1) m_queue.push_back({EvKind::TouchUp, t.fingerId, t.position, Key::None});
             }
-            case SDL_KEYUP: {
-                Key k = fromScancode(ev.key.keysym.scancode);
-                if (k != Key::None) m_queue.push_back({EvKind::KeyUp, 0, {}, k});
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // a finger already reported as a touch
-                Vec2 p = toScreen(ev.button.windowID, ev.button.x, ev.button.y);
-                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-                int id = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
-                if (id < 0) break;
-                m_queue.push_back({down ? EvKind::TouchDown : EvKind::TouchUp, id, p});
-                break;
-            }
-            case SDL_MOUSEMOTION: {
-                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                Vec2 p = toScreen(ev.motion.windowID, ev.motion.x, ev.motion.y);
-                m_mouse = p;
-                if (ev.motion.state & SDL_BUTTON_LMASK) m_queue.push_back({EvKind::TouchMove, 0, p, Key::None});
-                if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p, Key::None});
-                break;
-            }
-            case SDL_CONTROLLERDEVICEADDED:
-                openPad(ev.cdevice.which);
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                closePad(ev.cdevice.which);
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                const int b = padButtonOf(ev.cbutton.button);
-                if (b >= 0)
-                    m_queue.push_back(
-                        {ev.type == SDL_CONTROLLERBUTTONDOWN ? EvKind::PadButtonDown : EvKind::PadButtonUp,
-                         b,
-                         {},
-                         Key::None});
-                break;
-            }
-            case SDL_CONTROLLERAXISMOTION: {
-                const int a = padAxisOf(ev.caxis.axis);
-                if (a < 0) break;
-                float v = std::clamp(float(ev.caxis.value) / 32767.0f, -1.0f, 1.0f);
-                if (isStickY(a)) v = -v;  // SDL's sticks read +y toward the player
-                m_queue.push_back({EvKind::PadAxisMoved, a, {v, 0}, Key::None});
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a mouse click already reported as touch 0
-                SDL_Window* w = SDL_GetWindowFromID(ev.tfinger.windowID);
-                if (!w) w = SDL_GL_GetCurrentWindow();
-                if (!w) w = SDL_GetMouseFocus();
-                int width = 0, height = 0;
-                if (w) SDL_GetWindowSize(w, &width, &height);
-                Vec2 p{ev.tfinger.x * float(width), (1.0f - ev.tfinger.y) * float(height)};
-                std::int64_t f = std::int64_t(ev.tfinger.fingerId);
-                auto it = std::find_if(m_fingerIds.begin(), m_fingerIds.end(), [&](auto& e) { return e.first == f; });
-                int id;
-                if (it == m_fingerIds.end()) {
-                    if (ev.type != SDL_FINGERDOWN) break;
-                    id = m_nextFingerId++;
-                    if (m_nextFingerId > 1000000) m_nextFingerId = 2;
-                    m_fingerIds.push_back({f, id});
-                } else {
-                    id = it->second;
-                    if (ev.type == SDL_FINGERUP) m_fingerIds.erase(it);
-                }
-                EvKind kind = ev.type == SDL_FINGERDOWN ? EvKind::TouchDown
-                              : ev.type == SDL_FINGERUP ? EvKind::TouchUp
-                                                        : EvKind::TouchMove;
-                m_queue.push_back({kind, id, p});
-                break;
-            }
-            default:
-                break;
+            break;
+        case SDL_KEYDOWN: {
+            if (ev.key.repeat) break;
+            Key k = fromScancode(ev.key.keysym.scancode);
+            if (k != Key::None) m_queue.push_back({EvKind::KeyDown, 0, {}, k});
+            break;
         }
+        case SDL_KEYUP: {
+            Key k = fromScancode(ev.key.keysym.scancode);
+            if (k != Key::None) m_queue.push_back({EvKind::KeyUp, 0, {}, k});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // a finger already reported as a touch
+            Vec2 p = toScreen(ev.button.windowID, ev.button.x, ev.button.y);
+            bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            int id = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+            if (id < 0) break;
+            m_queue.push_back({down ? EvKind::TouchDown : EvKind::TouchUp, id, p});
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            Vec2 p = toScreen(ev.motion.windowID, ev.motion.x, ev.motion.y);
+            m_mouse = p;
+            if (ev.motion.state & SDL_BUTTON_LMASK) m_queue.push_back({EvKind::TouchMove, 0, p, Key::None});
+            if (ev.motion.state & SDL_BUTTON_RMASK) m_queue.push_back({EvKind::TouchMove, 1, p, Key::None});
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(ev.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(ev.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int b = padButtonOf(ev.cbutton.button);
+            if (b >= 0)
+                m_queue.push_back({ev.type == SDL_CONTROLLERBUTTONDOWN ? EvKind::PadButtonDown : EvKind::PadButtonUp,
+                                   b,
+                                   {},
+                                   Key::None});
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const int a = padAxisOf(ev.caxis.axis);
+            if (a < 0) break;
+            float v = std::clamp(float(ev.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            if (isStickY(a)) v = -v;  // SDL's sticks read +y toward the player
+            m_queue.push_back({EvKind::PadAxisMoved, a, {v, 0}, Key::None});
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a mouse click already reported as touch 0
+            SDL_Window* w = SDL_GetWindowFromID(ev.tfinger.windowID);
+            if (!w) w = SDL_GL_GetCurrentWindow();
+            if (!w) w = SDL_GetMouseFocus();
+            int width = 0, height = 0;
+            if (w) SDL_GetWindowSize(w, &width, &height);
+            Vec2 p{ev.tfinger.x * float(width), (1.0f - ev.tfinger.y) * float(height)};
+            std::int64_t f = std::int64_t(ev.tfinger.fingerId);
+            auto it = std::find_if(m_fingerIds.begin(), m_fingerIds.end(), [&](auto& e) { return e.first == f; });
+            int id;
+            if (it == m_fingerIds.end()) {
+                if (ev.type != SDL_FINGERDOWN) break;
+                id = m_nextFingerId++;
+                if (m_nextFingerId > 1000000) m_nextFingerId = 2;
+                m_fingerIds.push_back({f, id});
+            } else {
+                id = it->second;
+                if (ev.type == SDL_FINGERUP) m_fingerIds.erase(it);
+            }
+            EvKind kind = ev.type == SDL_FINGERDOWN ? EvKind::TouchDown
+                          : ev.type == SDL_FINGERUP ? EvKind::TouchUp
+                                                    : EvKind::TouchMove;
+            m_queue.push_back({kind, id, p});
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -585,7 +578,9 @@ void InputSystem::beginFrame() {
     std::fill(std::begin(m_padUp), std::end(m_padUp), false);
     std::fill(std::begin(m_padChanged), std::end(m_padChanged), false);
 
-    if (m_pump) pumpSdl();
+    // The window system ran first this frame and queued the window's events; a world
+    // that gets its window later (a test) is joined as soon as it has one.
+    if (World* w = World::current(); m_pump && !m_attached && w) attachToWindow(*w);
 
     // The frame's new events follow those held over from the last frame. A replay
     // puts its recorded ones in their place; a recording sees them all.
@@ -748,10 +743,11 @@ void Input::injectKeyUp(Key k) {
 namespace input {
 InputSystem* install(World& world, const EngineConfig& cfg) {
     if (InputSystem* s = world.system<InputSystem>()) return s;
-    return world.addSystem(std::make_unique<InputSystem>(!cfg.headless));
+    InputSystem* s = world.addSystem(std::make_unique<InputSystem>(!cfg.headless));
+    if (!cfg.headless) s->attachToWindow(world);
+    return s;
 }
 void registerClasses() {}
-void setResizeHandler(void (*fn)(int w, int h)) { InputSystem::hooks().resized = fn; }
 
 namespace {
 int g_virtualPad = -1;  // SDL device index of our virtual pad's joystick, -1 = none

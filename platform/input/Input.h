@@ -12,8 +12,9 @@
 // runs; while any is connected the state is that of the last one that changed.
 // Its left stick also drives the "Horizontal" and "Vertical" axes.
 //
-// Events (real or injected) are applied in InputSystem::beginFrame, the first
-// step of a frame, so every component sees one consistent picture per frame. A
+// The window system reads the window's events and hands them here (InputSystem is
+// one of its clients); they and injected ones are applied in InputSystem::beginFrame,
+// at the start of a frame, so every component sees one consistent picture per frame. A
 // touch or key that goes down and up before one frame is applied is still seen
 // down for that frame; its release shows on the next one.
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "platform/core/EngineConfig.h"
 #include "platform/core/World.h"
 #include "platform/math/Math.h"
+#include "platform/window/Window.h"
 
 namespace rl {
 
@@ -163,12 +165,17 @@ struct InputEvent {
 Key keyFromName(std::string_view name);
 const char* keyName(Key k);
 
-class InputSystem : public System {
+class InputSystem : public System, public WindowEventClient {
 public:
+    /// `pumpEvents`: take the window's events (the world's window system, once it has one).
     explicit InputSystem(bool pumpEvents);
     ~InputSystem() override;
 
     void beginFrame() override;
+    /// One event of the window's queue, queued for the next beginFrame.
+    void onWindowEvent(const SDL_Event& ev) override;
+    /// Becomes a client of `world`'s window system, if it has one.
+    void attachToWindow(World& world);
 
     // ---- state of this frame ----
     const std::vector<Touch>& touches() const { return m_touches; }
@@ -211,7 +218,7 @@ public:
     /// while the pad is in use).
     int padLastUsedFrame() const { return m_padUsedFrame; }
     int frame() const { return m_frame; }
-    /// True when the window's events are read (not headless).
+    /// True when the window's events are taken (not headless).
     bool pumpsEvents() const { return m_pump; }
 
     /// Every event of a frame, as it is applied: `fn(frame, event)` (a replay's
@@ -220,13 +227,6 @@ public:
     /// Replaces the frame's own events (the window's and injected ones; a quit still
     /// passes) with what `fn(frame, out)` puts in `out`. Null goes back to live input.
     void setPlayback(std::function<void(int, std::vector<InputEvent>&)> fn) { m_playback = std::move(fn); }
-
-    /// Gets called on F11 and on window resizes when no render module takes them.
-    struct Hooks {
-        void (*resized)(int w, int h) = nullptr;
-        void (*toggleFullscreen)() = nullptr;
-    };
-    static Hooks& hooks();
 
 private:
     using EvKind = InputEvent::Kind;
@@ -239,13 +239,13 @@ private:
         int i = int(b);
         return i >= 0 && i < int(PadButton::Count) ? i : 0;
     }
-    void pumpSdl();
     void openPad(int deviceIndex);
     void closePad(int instanceId);
     void apply(const Event& e, std::vector<Event>& deferred);
     void updateAxes(float dt);
 
     bool m_pump = false;
+    bool m_attached = false;     // a client of the world's window system
     std::vector<Event> m_queue;  // waiting for the next beginFrame
     std::vector<Event> m_work;   // reused each frame
     std::vector<Touch> m_touches;
@@ -327,8 +327,6 @@ namespace input {
 InputSystem* install(World& world, const EngineConfig& cfg);
 /// The input module has no component classes; kept for the launcher's list.
 void registerClasses();
-/// Replaces the handler of window resizes (default: the render module's).
-void setResizeHandler(void (*fn)(int w, int h));
 
 /// A pad of our own that SDL reports like a real one (connect, sticks, buttons and
 /// hot-plug events through the window's event queue): scripted runs drive the pad

@@ -8,6 +8,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/window/Window.h"
 
 extern "C" {
 unsigned char* stbi_load(char const* filename, int* x, int* y, int* channels_in_file, int desired_channels);
@@ -342,7 +343,9 @@ void StaticBatch::start() {
 namespace render {
 RenderSystem* install(World& world, const EngineConfig& cfg) {
     registerClasses();
-    auto* s = world.addSystem(std::make_unique<RenderSystem>(cfg));
+    // The window comes first: a world built without one (a render test) gets it here.
+    WindowSystem* win = window::install(world, cfg);
+    auto* s = world.addSystem(std::make_unique<RenderSystem>(cfg, win->surface()));
     // Components enabled before the system existed register now.
     for (GameObject* o : world.objects()) {
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;

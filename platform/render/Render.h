@@ -22,6 +22,7 @@
 namespace rl {
 
 class RenderSystem;
+struct WindowSurface;
 
 /// A ray from a camera through a screen point: direction has unit length.
 struct CameraRay {
@@ -227,12 +228,15 @@ struct RenderStats {
 
 class RenderSystem : public System {
 public:
-    explicit RenderSystem(const EngineConfig& cfg);
+    /// Draws into `surface` (the window system's); headless when it is null.
+    RenderSystem(const EngineConfig& cfg, std::shared_ptr<WindowSurface> surface);
     ~RenderSystem() override;
     void render() override;
 
     bool headless() const { return m_headless; }
     const RenderStats& stats() const { return m_stats; }
+    /// Pixels of the window's drawable, as the window system last saw it (resizes and
+    /// full screen count from the frame they happen in); the configured size headless.
     Vec2 screenSize() const;
 
     // Registration lists kept by the components' enable steps.
@@ -252,7 +256,6 @@ public:
 
     struct Impl;
     Impl* impl() const { return m_impl.get(); }
-    void onWindowResized(int w, int h);
 
 private:
     struct FrameLight;
@@ -264,6 +267,7 @@ private:
     void present();
     void adaptScale();
     void count(RenderPass pass, int triangles);
+    void followWindowSize();
 
     Quality m_quality;
     float m_scale = 1;
@@ -296,9 +300,6 @@ QualityTier measureTier(float* fillMs = nullptr);
 bool screenshot(const std::string& pngPath);
 /// Reads the last presented frame, rows top to bottom, RGBA8. False headless.
 bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
-void toggleFullscreen();
-/// Called by the input module on the window's resize events.
-void onWindowResized(int width, int height);
 /// The look used while no RenderSettings component is enabled.
 RenderSettings& defaultSettings();
 /// Merges every enabled mesh renderer under `root` that has one submesh, grouped by

@@ -15,6 +15,10 @@
 struct SDL_Window;
 
 namespace rl {
+struct WindowSurface;
+}
+
+namespace rl {
 
 struct MeshVertex {
     float p[3], n[3], uv[2], c[4];
@@ -61,8 +65,8 @@ struct RenderSystem::FrameLight {
 };
 
 struct RenderSystem::Impl {
+    std::shared_ptr<WindowSurface> surface;  // the window system's; held until the GL objects are gone
     SDL_Window* window = nullptr;
-    void* context = nullptr;
 
     struct LitLoc {
         int model, normalMat, viewProj, tex, color, emissive, lit, spec, fogMode, fogColor, fogParams, camPos, sunDir,

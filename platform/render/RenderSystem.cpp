@@ -1,7 +1,5 @@
 #include <SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include "platform/render/Render.h"
 #include "platform/render/RenderImpl.h"
 #include "platform/render/Shaders.h"
+#include "platform/window/Window.h"
 
 extern "C" int stbi_write_png(char const* filename, int w, int h, int comp, const void* data, int stride_in_bytes);
 
@@ -21,21 +20,6 @@ namespace rl {
 namespace {
 bool g_glAlive = false;
 unsigned g_glGeneration = 0;
-
-// Keeps the GL driver's libraries loaded until the process ends. Mesa unloads them
-// in its exit handler otherwise, and leak reports from inside them then carry no
-// library name that a suppression list could match.
-void pinDriverLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* n = info->dlpi_name;
-            if (n && (std::strstr(n, "/dri/") || std::strstr(n, "libgallium") || std::strstr(n, "libEGL_mesa") ||
-                      std::strstr(n, "libGLX_mesa") || std::strstr(n, "libLLVM")))
-                dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 Color scaled(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
 
@@ -254,13 +238,17 @@ void RenderSystem::Impl::ensureScene(int w, int h) {
     sceneH = h;
 }
 
-Vec2 RenderSystem::screenSize() const { return {float(m_width), float(m_height)}; }
+Vec2 RenderSystem::screenSize() const {
+    if (const WindowSurface* s = m_impl->surface.get(); s && s->drawableWidth > 0)
+        return {float(s->drawableWidth), float(s->drawableHeight)};
+    return {float(m_width), float(m_height)};
+}
 
-void RenderSystem::onWindowResized(int w, int h) {
-    if (m_impl->window) SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
-    if (w <= 0 || h <= 0) return;
-    m_width = w;
-    m_height = h;
+void RenderSystem::followWindowSize() {
+    if (const WindowSurface* s = m_impl->surface.get(); s && s->drawableWidth > 0 && s->drawableHeight > 0) {
+        m_width = s->drawableWidth;
+        m_height = s->drawableHeight;
+    }
 }
 
 void RenderSystem::count(RenderPass pass, int triangles) {
@@ -274,6 +262,7 @@ void RenderSystem::render() {
     m_stats.renderScale = m_scale;
     if (m_headless) return;
     auto t0 = std::chrono::steady_clock::now();
+    followWindowSize();
     Impl& I = *m_impl;
     I.ensureFrame(m_width, m_height);
     RenderSettings& rs = activeSettings(*this);
@@ -603,45 +592,18 @@ void RenderSystem::present() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-RenderSystem::RenderSystem(const EngineConfig& cfg)
+RenderSystem::RenderSystem(const EngineConfig& cfg, std::shared_ptr<WindowSurface> surface)
     : m_width(cfg.width), m_height(cfg.height), m_impl(std::make_unique<Impl>()) {
     m_headless = true;
-    if (cfg.headless) return;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logError("render: SDL video does not start (", SDL_GetError(),
-                 "); set SDL_VIDEODRIVER=offscreen or run under xvfb-run. Drawing nothing");
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (cfg.headless || !surface) return;
     Impl& I = *m_impl;
-    I.window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                                cfg.height, flags);
-    if (!I.window) {
-        logError("render: no window (", SDL_GetError(), "); drawing nothing");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    I.context = SDL_GL_CreateContext(I.window);
-    if (!I.context) {
-        logError("render: no OpenGL 3.3 core context (", SDL_GetError(), "); drawing nothing");
-        SDL_DestroyWindow(I.window);
-        I.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    SDL_GL_MakeCurrent(I.window, static_cast<SDL_GLContext>(I.context));
-    pinDriverLibraries();
-    SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
+    I.surface = std::move(surface);
+    I.window = I.surface->window;
+    SDL_GL_MakeCurrent(I.window, static_cast<SDL_GLContext>(I.surface->context));
     m_headless = false;
     g_glAlive = true;
     ++g_glGeneration;
-    SDL_GL_GetDrawableSize(I.window, &m_width, &m_height);
+    followWindowSize();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     logInfo("render: ", renderer, ", OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), ", ", m_width,
             " x ", m_height);
@@ -735,10 +697,9 @@ RenderSystem::~RenderSystem() {
             glDeleteRenderbuffers(1, &I.sceneDepth);
         }
         g_glAlive = false;
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(I.context));
-        SDL_DestroyWindow(I.window);
-        // SDL video stays up for the process: quitting it unloads the GL driver, and
-        // the next world's window would pay the driver's start-up again.
+        // The context and the window go with the last share of the surface.
+        I.window = nullptr;
+        I.surface.reset();
     }
 }
 
@@ -797,20 +758,6 @@ bool screenshot(const std::string& path) {
     return true;
 }
 
-void toggleFullscreen() {
-    RenderSystem* s = currentRenderSystem();
-    if (!s || !s->impl()->window) return;
-    SDL_Window* w = s->impl()->window;
-    bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    int dw, dh;
-    SDL_GL_GetDrawableSize(w, &dw, &dh);
-    s->onWindowResized(dw, dh);
-}
-
-void onWindowResized(int w, int h) {
-    if (RenderSystem* s = currentRenderSystem()) s->onWindowResized(w, h);
-}
 }  // namespace render
 
 }  // namespace rl

@@ -1,8 +1,10 @@
-// The window path: real SDL events (pushed into SDL's queue) become touches and keys.
+// The window path: real SDL events (pushed into SDL's queue) are read by the window
+// system and become touches and keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/Input.h"
+#include "platform/window/Window.h"
 
 using namespace rl;
 
@@ -12,18 +14,16 @@ struct SdlEvents : ::testing::Test {
     SDL_Window* window = nullptr;
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("input test", 0, 0, 400, 300, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         EngineConfig cfg;
         cfg.headless = false;
+        cfg.width = 400;
+        cfg.height = 300;
+        WindowSystem* win = window::install(world, cfg);
+        ASSERT_TRUE(win->open()) << "no window: " << SDL_GetError();
+        window = win->surface()->window;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         input::install(world, cfg);
-    }
-    void TearDown() override {
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     void mouse(Uint32 type, Uint8 button, int x, int y) {
         SDL_Event e{};
@@ -112,4 +112,19 @@ TEST_F(SdlEvents, PadsArePluggedInUsedAndPulledOutWhileRunning) {
     EXPECT_EQ(Input::getPadAxis(PadAxis::LeftY), 0);
     world.tick(0.02f);
     EXPECT_EQ(Input::getAxisRaw("Vertical"), 0);
+}
+
+// The window system owns the window: it follows a resize from the frame it happens in
+// and still hands the frame's events on, F11 included, to input.
+TEST_F(SdlEvents, TheWindowFollowsItsResizesAndHandsEveryEventOn) {
+    WindowSystem* win = window::system();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->surface()->drawableWidth, 400);
+    SDL_SetWindowSize(window, 640, 480);
+    world.tick(0.02f);
+    EXPECT_EQ(win->surface()->drawableWidth, 640);
+    EXPECT_EQ(win->surface()->drawableHeight, 480);
+    key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    world.tick(0.02f);
+    EXPECT_TRUE(Input::getKeyDown(Key::F11)) << "the key the window acted on reaches input too";
 }
