@@ -7,7 +7,6 @@
 #include "mission/AdvertLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/store/Prefs.h"
-#include "services/AD_Wrapper.h"
 
 rl::Ref<Missionselectionpage> Missionselectionpage::Obj;
 
@@ -83,7 +82,7 @@ void Missionselectionpage::Challengeclicked(int Number) {
         Menupage::Nightmode = Menupage::Checkistwoway = false;
         Menupage::IsFromChallengespage = true;
         ShowUpgradepage();
-        if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowFakeLoading(false);
+        if (AdvertLink* ads = AdvertLink::instance) ads->ShowFakeLoading(false);
     }
     Menupage::Playbuttonsound();
 }

@@ -15,7 +15,6 @@
 #include "platform/core/Random.h"
 #include "platform/render/Render.h"
 #include "platform/store/Prefs.h"
-#include "services/AD_Wrapper.h"
 
 rl::Ref<Upgradepage> Upgradepage::Obj;
 
@@ -212,7 +211,7 @@ void Upgradepage::Playbuttonclicked() {
     Loadinganim::Levelname = "Ingame";
     show(Loadingset, true);
     Menupage::Playbuttonsound();
-    if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowFakeLoading(false);
+    if (AdvertLink* ads = AdvertLink::instance) ads->ShowFakeLoading(false);
 }
 
 void Upgradepage::Backbuttonclicked() {

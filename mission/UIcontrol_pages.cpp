@@ -9,9 +9,12 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/store/Prefs.h"
-#include "services/AD_Wrapper.h"
 
 namespace {
+// Called by name on every soldier the mission holds.
+const rl::NameId kDisableallcomponentsId = rl::intern("Disableallcomponents");
+const rl::NameId kEnableallcomponentsId = rl::intern("Enableallcomponents");
+
 void show(rl::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -103,7 +106,7 @@ void UIcontrol::HideResumepage() {
 }
 
 void UIcontrol::Watchvideobuttonclicked() {
-    AD_Wrapper* ads = AD_Wrapper::instance.get();
+    AdvertLink* ads = AdvertLink::instance;
     if (!ads) return;
     rl::Ref<UIcontrol> self = this;
     ads->ShowRewarded([self] {
@@ -130,7 +133,7 @@ void UIcontrol::Resumegame() {
 }
 
 void UIcontrol::WatchvideGetReward() {
-    AD_Wrapper* ads = AD_Wrapper::instance.get();
+    AdvertLink* ads = AdvertLink::instance;
     if (!ads) return;
     rl::Ref<UIcontrol> self = this;
     ads->ShowRewarded([self] {
@@ -182,17 +185,15 @@ void UIcontrol::Hidepauseset() {
 }
 
 void UIcontrol::DisEngageallAgents() {
-    static const rl::NameId method = rl::intern("Disableallcomponents");
     const auto agents = AllAIagents;  // a soldier may leave the list while it is called
     for (const auto& agent : agents)
-        if (rl::Component* c = agent.get()) rl::registry::call(c, method, rl::Arg::none());
+        if (rl::Component* c = agent.get()) rl::registry::call(c, kDisableallcomponentsId, rl::Arg::none());
 }
 
 void UIcontrol::EnableEngageallAgents() {
-    static const rl::NameId method = rl::intern("Enableallcomponents");
     const auto agents = AllAIagents;  // a soldier may leave the list while it is called
     for (const auto& agent : agents)
-        if (rl::Component* c = agent.get()) rl::registry::call(c, method, rl::Arg::none());
+        if (rl::Component* c = agent.get()) rl::registry::call(c, kEnableallcomponentsId, rl::Arg::none());
 }
 
 void UIcontrol::Showmoregamesfunc() {

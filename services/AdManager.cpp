@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Prefs.h"
+#include "services/AD_Wrapper.h"
 #include "services/AdvertContract.h"
 #include "services/Dailyrewardscript.h"
 #include "services/Internaladvertisement.h"
@@ -507,6 +508,14 @@ void AdManager::ShowSharePopUp() {
 // ---- links ----
 
 void AdManager::ShowMoreGames() { rl::device::openURL(DeveloperPageUrl); }
+
+void AdManager::ShowRewarded(std::function<void()> onEarned) {
+    if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowRewarded(std::move(onEarned));
+}
+
+void AdManager::ShowFakeLoading(bool InterShow) {
+    if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowFakeLoading(InterShow);
+}
 
 void AdManager::Privacypolicybuttonfunction() {
     rl::logInfo("privacypolicy button click url=", Privacypolicyurl);

@@ -107,6 +107,8 @@ public:
     void ShowRatePopWithCallback(int LvlNo, std::function<void()> SuccessCallback) override;
     void CheckUpgradeUnlockPopup(int LvlNo, std::function<void()> SuccessCallback) override;
     void ShowMoreGames() override;
+    void ShowRewarded(std::function<void()> onEarned) override;
+    void ShowFakeLoading(bool InterShow) override;
     /// A page announcement by number for mission 1, for scene bindings.
     void AnnouncePage(int page);
     void ShowAchievements() {}

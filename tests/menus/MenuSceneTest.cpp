@@ -31,12 +31,17 @@ std::string gunString(std::initializer_list<int> unlocked) {
 /// pages asked for.
 struct RecordingAdverts : AdvertLink {
     std::vector<std::pair<PageType, int>> pages;
-    int privacy = 0, terms = 0;
+    int privacy = 0, terms = 0, fakeLoadings = 0;
     RecordingAdverts() { AdvertLink::instance = this; }
     ~RecordingAdverts() override { AdvertLink::instance = nullptr; }
     void RunActions(PageType page, int mission, int) override { pages.emplace_back(page, mission); }
     void ShowRatePopWithCallback(int, std::function<void()> c) override { c(); }
     void CheckUpgradeUnlockPopup(int, std::function<void()> c) override { c(); }
+    void ShowRewarded(std::function<void()>) override {}
+    void ShowFakeLoading(bool InterShow) override {
+        EXPECT_FALSE(InterShow);
+        ++fakeLoadings;
+    }
     void ShowMoreGames() override {}
     void Privacypolicybuttonfunction() override { ++privacy; }
     void Termsofserviceuttonfunction() override { ++terms; }
@@ -347,6 +352,7 @@ TEST_F(MenuScene, TheBackKeyGoesBackOnePageAndLeavesTheMenuPageAlone) {
 }
 
 TEST_F(MenuScene, PlayHidesThePageAndLoadsTheMissionBehindTheLoadingScreenWithATip) {
+    RecordingAdverts ads;
     Upgradepage* u = Upgradepage::Obj.get();
     u->Upgradeup();
     Loadinganim::Levelname.clear();
@@ -360,6 +366,7 @@ TEST_F(MenuScene, PlayHidesThePageAndLoadsTheMissionBehindTheLoadingScreenWithAT
         << "the tip \"" << tip << "\" is one of the upgrade page's";
     EXPECT_TRUE(rl::SceneLoader::manager()->loading());
     EXPECT_EQ(Upgradepage::Gunindexvalue, 0) << "the gun shown is the gun played";
+    EXPECT_EQ(ads.fakeLoadings, 1) << "with the loading overlay";
 }
 
 TEST_F(MenuScene, BackFromAMissionChosenOnTheListTheMenuReopensTheList) {
@@ -419,6 +426,7 @@ TEST_F(MenuScene, EachPageAnnouncesItselfWhenShownAndNoneWhenLeft) {
     Menupage::Obj->ShowChallengespage();
     step(1.1f);
     Missionselectionpage::Obj->Challengeclicked(2);
+    EXPECT_EQ(ads.fakeLoadings, 1) << "an open mission chosen shows the loading overlay";
     step(1.1f);
     Upgradepage::Obj->Backbuttonclicked();  // to the list again
     step(1.1f);

@@ -26,8 +26,9 @@ namespace prefs = rl::prefs;
 
 namespace {
 
-/// Stands in for the advert manager: records announcements and holds the gated
-/// continuations until the test lets them go.
+/// Stands in for the advert manager: records announcements, holds the gated
+/// continuations until the test lets them go, and hands videos to the real ad
+/// display service as the advert manager does.
 struct RecordingAdverts : AdvertLink {
     std::vector<PageType> pages;
     bool holdRating = false, holdUnlockOffer = false;
@@ -48,6 +49,10 @@ struct RecordingAdverts : AdvertLink {
         else
             c();
     }
+    void ShowRewarded(std::function<void()> onEarned) override {
+        if (AD_Wrapper* ads = AD_Wrapper::instance.get()) ads->ShowRewarded(std::move(onEarned));
+    }
+    void ShowFakeLoading(bool) override {}
     void ShowMoreGames() override {}
     void Privacypolicybuttonfunction() override {}
     void Termsofserviceuttonfunction() override {}

@@ -482,6 +482,22 @@ TEST_F(Services, DocumentAndPictureFailuresKeepTheDefaults) {
     }
 }
 
+// The pages reach the video and the loading overlay only through the advert
+// manager's link, which hands them to the ad display service.
+TEST_F(Services, ThePagesVideosAndLoadingOverlayGoThroughTheAdvertManagersLink) {
+    returningPlayer();
+    launch(false);
+    ASSERT_EQ(AdvertLink::instance, static_cast<AdvertLink*>(m()));
+    run(1);  // the rewarded video fills
+    int earned = 0;
+    AdvertLink::instance->ShowRewarded([&] { ++earned; });
+    run(6);
+    EXPECT_EQ(adsSystem()->shownCount(rl::ads::Format::Rewarded), 1);
+    EXPECT_EQ(earned, 1) << "the reward runs once the video was watched";
+    AdvertLink::instance->ShowFakeLoading(false);
+    EXPECT_TRUE(AD_Wrapper::instance->FakeLoadingShown());
+}
+
 TEST_F(Services, InterstitialPacingRotationAndTheAdvertOnScreen) {
     returningPlayer();
     launch(false);

@@ -30,6 +30,8 @@ struct PageCounter : AdvertLink {
     void RunActions(PageType, int, int) override {}
     void ShowRatePopWithCallback(int, std::function<void()>) override { ++completes; }
     void CheckUpgradeUnlockPopup(int, std::function<void()> next) override { next(); }
+    void ShowRewarded(std::function<void()>) override {}
+    void ShowFakeLoading(bool) override {}
     void ShowMoreGames() override {}
     void Privacypolicybuttonfunction() override {}
     void Termsofserviceuttonfunction() override {}
