@@ -19,6 +19,11 @@
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 
+namespace {
+const rl::NameId kCheckAIplayerstatusfuncId = rl::intern("CheckAIplayerstatusfunc");
+const rl::NameId kAlertplayernowId = rl::intern("Alertplayernow");
+}  // namespace
+
 void AIplayercontrol::bind(rl::ClassBuilder<AIplayercontrol>& b) {
     b.field("Currentstate", &AIplayercontrol::Currentstate);
     b.field("Currentagent", &AIplayercontrol::Currentagent);
@@ -77,7 +82,7 @@ void AIplayercontrol::start() {
         rl::logWarning("AIplayercontrol \"", name(),
                        "\": no hide point under its container; it fights where it stands");
     trigger(rl::random::range(1, 3) == 1 ? "Idle1" : "Idle2");
-    invokeRepeating("CheckAIplayerstatusfunc", 1, 1);
+    invokeRepeating(kCheckAIplayerstatusfuncId, 1, 1);
     ChangeNormalposition();
     // Its death counts on the kill counter, so it counts into the target too: a
     // mission's counter ends at n / n, never past it.
@@ -250,7 +255,7 @@ void AIplayercontrol::CheckAIplayerstatusfunc() {
     AIplayercontrol* other = o->transform().root()->gameObject()->getComponent<AIplayercontrol>();
     if (other && other->IsDead) {
         Alertplayernow();
-        cancelInvoke("CheckAIplayerstatusfunc");
+        cancelInvoke(kCheckAIplayerstatusfuncId);
     }
 }
 
@@ -263,7 +268,7 @@ void AIplayercontrol::Alertplayernow() {
     // The alert goes on to the first enemy-layer collider within 50 units.
     for (rl::Collider* c : rl::Physics::overlapSphere(transform().position(), 50)) {
         if (!c || c->gameObject()->layer() != hitvocab::kEnemyLayer) continue;
-        c->gameObject()->transform().root()->gameObject()->sendMessageUpwards("Alertplayernow");
+        c->gameObject()->transform().root()->gameObject()->sendMessageUpwards(kAlertplayernowId);
         break;
     }
 }
@@ -304,7 +309,7 @@ void AIplayercontrol::deathSteps() {
     if (Currentanim) Currentanim->setEnabled(false);
     if (Currentagent) Currentagent->setEnabled(false);
     Disableshootingmode();
-    cancelInvoke("CheckAIplayerstatusfunc");
+    cancelInvoke(kCheckAIplayerstatusfuncId);
     if (UIcontrol::Countkill()) {
         Finalbullet::Finalcharacterpos = transform().position();
         playercontroller* body = playercontroller::Obj.get();
@@ -313,7 +318,7 @@ void AIplayercontrol::deathSteps() {
         } else {
             // No final-bullet camera in this scene: a ragdoll now, the mission won 3 s later.
             Deadactionnow();
-            if (UIcontrol* u = UIcontrol::Obj.get()) u->invoke("ShowLevelComplete", 3);
+            if (UIcontrol* u = UIcontrol::Obj.get()) u->callAfter<&UIcontrol::ShowLevelComplete>(3.0f);
         }
         return;
     }

@@ -14,6 +14,10 @@
 #include "platform/nav/Nav.h"
 #include "platform/nav/NavMeshAgent.h"
 
+namespace {
+const rl::NameId kBrainalertedId = rl::intern("Brainalerted");
+}  // namespace
+
 void Braincore::bind(rl::ClassBuilder<Braincore>& b) {
     b.field("Type", &Braincore::Type);
     b.field("Idle", &Braincore::Idle);
@@ -238,7 +242,7 @@ void Braincore::calm(float dt) {
 
 void Braincore::alerted() {
     rl::logInfo("Soldier ", gameObject()->name(), " alerted");
-    gameObject()->sendMessage("Brainalerted");
+    gameObject()->sendMessage(kBrainalertedId);
     if (!m_sight) return;
     for (auto& m : Squadmembers)
         if (Braincore* b = m.get(); b && b != this && b->isActiveAndEnabled())

@@ -12,6 +12,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "player/playercontroller.h"
 
+namespace {
+const rl::NameId kBrainhitId = rl::intern("Brainhit");
+const rl::NameId kBraindiedId = rl::intern("Braindied");
+}  // namespace
+
 void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
     b.field("health", &Brainhealth::health);
     b.field("shields", &Brainhealth::shields);
@@ -53,7 +58,7 @@ void Brainhealth::Damage(float damage, bool isShot) {
     }
     health -= left;
     if (health > 0) {
-        soldierRoot(this)->sendMessage("Brainhit");
+        soldierRoot(this)->sendMessage(kBrainhitId);
         return;
     }
     if (!Countskill) {
@@ -74,7 +79,7 @@ void Brainhealth::Damage(float damage, bool isShot) {
         // No final-bullet camera in this scene: the death completes now and the
         // mission is won when that camera would have ended, 3 s later.
         Completedeath();
-        if (UIcontrol* u = UIcontrol::Obj.get()) u->invoke("ShowLevelComplete", kNoFinalBulletDelay);
+        if (UIcontrol* u = UIcontrol::Obj.get()) u->callAfter<&UIcontrol::ShowLevelComplete>(kNoFinalBulletDelay);
         return;
     }
     Completedeath();
@@ -88,7 +93,7 @@ void Brainhealth::ownDeath() {
     root->getComponentsInChildren<rl::Rigidbody>(bodies, true);
     for (rl::Rigidbody* rb : bodies) rb->setIsKinematic(false);
     if (bodies.empty()) root->transform().rotate({0, 0, 90}, true);
-    root->sendMessage("Braindied");
+    root->sendMessage(kBraindiedId);
     if (Bodyremovaldelay >= 0 && world()) world()->destroy(root, Bodyremovaldelay);
     // Formatted on the stack: a death in a running fight allocates nothing for its line.
     char line[128];

@@ -9,7 +9,7 @@ void Checkexplosion::bind(rl::ClassBuilder<Checkexplosion>& b) {
     b.method<&Checkexplosion::CheckPlayer>("CheckPlayer");
 }
 
-void Checkexplosion::onEnable() { invoke("CheckPlayer", 0.01f); }
+void Checkexplosion::onEnable() { callAfter<&Checkexplosion::CheckPlayer>(0.01f); }
 
 void Checkexplosion::CheckPlayer() {
     playercontroller* p = playercontroller::Obj.get();

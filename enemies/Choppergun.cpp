@@ -19,6 +19,12 @@
 #include "platform/render/Render.h"
 #include "player/playercontroller.h"
 
+namespace {
+const rl::NameId kShootraycastnowId = rl::intern("Shootraycastnow");
+const rl::NameId kChangepointId = rl::intern("Changepoint");
+const rl::NameId kCheckhealthId = rl::intern("Checkhealth");
+}  // namespace
+
 void Choppergun::bind(rl::ClassBuilder<Choppergun>& b) {
     b.field("_state", &Choppergun::_state);
     b.field("_Guneffects", &Choppergun::_Guneffects);
@@ -81,10 +87,10 @@ void Choppergun::start() {
         rl::logError("Choppergun \"", name(), "\": no patrol points under Movepointscontainer; it hovers where it is");
 
     Layermaskval = -1;
-    cancelInvoke("Shootraycastnow");
+    cancelInvoke(kShootraycastnowId);
     Changepoint();
     _state = Patrol;
-    invokeRepeating("Changepoint", 1, 10);
+    invokeRepeating(kChangepointId, 1, 10);
 
     show(_smokeobj, false);
     show(_Fireobj, false);
@@ -178,7 +184,7 @@ rl::Vec3 Choppergun::aimPoint() const {
 void Choppergun::shootnow(float dt) {
     _state = Shoot;
     if (Checkshoottimer <= 0) {
-        cancelInvoke("Shootraycastnow");
+        cancelInvoke(kShootraycastnowId);
         Shootraycastnow();
         Shootparticlestatus(true);
     }
@@ -186,7 +192,7 @@ void Choppergun::shootnow(float dt) {
     if (Shoottimer <= Checkshoottimer) {
         Checkshoottimer = 0;
         _state = Refillmode;
-        cancelInvoke("Shootraycastnow");
+        cancelInvoke(kShootraycastnowId);
         if (Gunfiresource) Gunfiresource->stop();
     }
     if (!Isshooting || !_playerobj) return;
@@ -242,11 +248,11 @@ void Choppergun::Shootraycastnow() {
                     ++m_playerHits;
                 }
             } else if (struck->compareTag(hitvocab::kVehicle)) {
-                struck->transform().root()->gameObject()->sendMessageUpwards("Checkhealth");
+                struck->transform().root()->gameObject()->sendMessageUpwards(kCheckhealthId);
             }
         }
     }
-    invoke("Shootraycastnow", Shootiterationtime);
+    invoke(kShootraycastnowId, Shootiterationtime);
     startTracers();
     if (Gunfiresource) Gunfiresource->play();
     Captions::Heard("Helicopter gunfire", transform().position());
@@ -299,15 +305,15 @@ void Choppergun::CheckHealth() {
     show(_Shootdirectonobj, false);
     show(_Explosionobj, true);
     hideMounts();
-    invoke("Disbaleeffects", kDeathDelay);
+    callAfter<&Choppergun::Disbaleeffects>(kDeathDelay);
     if (_Thisanimator) _Thisanimator->setTrigger("Fallnow");
     if (Gunfiresource) Gunfiresource->stop();
-    cancelInvoke("Shootraycastnow");
+    cancelInvoke(kShootraycastnowId);
     ++m_tracerGeneration;
     Shootparticlestatus(false);
     if (UIcontrol* u = UIcontrol::Obj.get()) {
         rl::logInfo("Showlevelcomplete...");
-        u->invoke("ShowLevelComplete", kDeathDelay);
+        u->callAfter<&UIcontrol::ShowLevelComplete>(kDeathDelay);
     }
 }
 

@@ -28,7 +28,7 @@ void Practicetarget::knockDown(Hit how) {
     m_down = true;
     // Falls backwards about its own right axis, pivoting at its base.
     transform().setLocalRotation(m_upright * rl::fromEuler(-85, 0, 0));
-    invoke("Standup", Standupdelay);
+    callAfter<&Practicetarget::Standup>(Standupdelay);
 }
 
 void Practicetarget::CheckHeadShot() { knockDown(Headshot); }

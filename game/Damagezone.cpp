@@ -4,6 +4,10 @@
 
 namespace rl::game {
 
+namespace {
+const rl::NameId kDamagePlayerId = rl::intern("DamagePlayer");
+}  // namespace
+
 void Damagezone::fixedUpdate() {
     if (!m_player) m_player = world()->findWithTag("Player");
     GameObject* p = m_player.get();
@@ -13,7 +17,7 @@ void Damagezone::fixedUpdate() {
     const double now = Time::time();
     if (inside && (!m_inside || now >= m_nextHit)) {
         // The first hit lands on entry, then one every interval while the player stays.
-        p->sendMessage("DamagePlayer", Arg(damage));
+        p->sendMessage(kDamagePlayerId, Arg(damage));
         m_nextHit = now + interval;
     }
     m_inside = inside;

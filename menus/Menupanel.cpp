@@ -3,6 +3,10 @@
 #include "menus/Menupage.h"
 #include "platform/core/Log.h"
 
+namespace {
+const rl::NameId kDisablenowId = rl::intern("Disablenow");
+}  // namespace
+
 void Menupanel::bind(rl::ClassBuilder<Menupanel>& b) {
     b.field("Setanim", &Menupanel::Setanim);
     b.method<&Menupanel::Closepopup>("Closepopup");
@@ -12,8 +16,8 @@ void Menupanel::bind(rl::ClassBuilder<Menupanel>& b) {
 void Menupanel::Closepopup() {
     Menupage::Showfadeobj();
     m_closing = true;
-    cancelInvoke("Disablenow");
-    invoke("Disablenow", kCloseSeconds);
+    cancelInvoke(kDisablenowId);
+    invoke(kDisablenowId, kCloseSeconds);
 }
 
 void Menupanel::Disablenow() {
@@ -24,7 +28,7 @@ void Menupanel::Disablenow() {
 bool Menupanel::Isshown() const { return gameObject()->activeInHierarchy() && !m_closing; }
 
 void Menupanel::openPanel() {
-    cancelInvoke("Disablenow");
+    cancelInvoke(kDisablenowId);
     m_closing = false;
     gameObject()->setActive(true);
     if (Setanim) {

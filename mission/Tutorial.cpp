@@ -149,8 +149,8 @@ void Tutorial::Enabelallbuttons() {
         rl::logError("Tutorial: no Levelshandler with a Level1players group; mission 1's enemies stay away");
     // The group's spawners count themselves into the kill target as they start;
     // the counter is written again once they have.
-    if (UIcontrol* u = UIcontrol::Obj.get()) u->invoke("Settarget", 1.0f);
-    invoke("Disablealltexts", kLastHintSeconds);
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->callAfter<&UIcontrol::Settarget>(1.0f);
+    callAfter<&Tutorial::Disablealltexts>(kLastHintSeconds);
 }
 
 bool Tutorial::Joystickfrozen() const { return running() && Disablejoystick; }
@@ -188,7 +188,7 @@ void Tutorial::Lookdragged() {
 
 void Tutorial::Joystickpressed() {
     if (!running() || count != 1) return;
-    invoke("Enableshootnow", kShootStepDelay);
+    callAfter<&Tutorial::Enableshootnow>(kShootStepDelay);
 }
 
 void Tutorial::endShootStep() {
@@ -207,7 +207,7 @@ void Tutorial::Zoomtoggled() {
         count = 4;
         catches(Zoombtn, false);
         Disablealltexts();
-        invoke("Enablezoomoutbutton", kZoomOutDelay);
+        callAfter<&Tutorial::Enablezoomoutbutton>(kZoomOutDelay);
     } else if (count == 4) {
         count = 5;
         catches(Zoombtn, false);

@@ -7,6 +7,10 @@
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 
+namespace {
+const rl::NameId kMakefalseId = rl::intern("Makefalse");
+}  // namespace
+
 void Camrotate::bind(rl::ClassBuilder<Camrotate>& b) {
     b.field("Camweapon", &Camrotate::Camweapon).field("DefaultRes", &Camrotate::DefaultRes);
     b.method<&Camrotate::Makefalse>("Makefalse");
@@ -40,17 +44,17 @@ void Camrotate::lateUpdate() {
         const rl::Touch t = rl::Input::touch(i);
         if (t.phase == rl::TouchPhase::Began) {
             Ishold = true;
-            cancelInvoke("Makefalse");
+            cancelInvoke(kMakefalseId);
         }
         if (Ishold) {
-            cancelInvoke("Makefalse");
+            cancelInvoke(kMakefalseId);
             rotationX += t.deltaPosition.x * Multiplier * (fov / 200);
             rotationY += t.deltaPosition.y * Multiplier * (fov / 200);
             rotationY = rl::clamp(rotationY, -50.0f, 50.0f);
         }
         if (t.phase == rl::TouchPhase::Ended || t.phase == rl::TouchPhase::Canceled) {
-            cancelInvoke("Makefalse");
-            invoke("Makefalse", 1);
+            cancelInvoke(kMakefalseId);
+            invoke(kMakefalseId, 1);
         }
     }
     const rl::Quat target = rl::fromEuler(-rotationY, rotationX, 0);

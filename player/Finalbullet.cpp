@@ -86,7 +86,7 @@ void Finalbullet::start() {
         Followcamera->transform().lookAt(transform().position());
     }
     if (Bulletobj) Bulletobj->setIsKinematic(false);
-    invoke("Enablemovenow", kMoveDelay);
+    callAfter<&Finalbullet::Enablemovenow>(kMoveDelay);
     if (playercontroller* body = playercontroller::Obj.get())
         distance = (body->transform().position() - Finalcharacterpos).length();
     if (Source && !Clips.empty() && Clips[0]) {
@@ -168,7 +168,7 @@ void Finalbullet::Strike(rl::GameObject* struck, rl::Vec3 point) {
         Source->loop = false;
         Source->playOneShot(Clips[1]);
     }
-    if (UIcontrol* u = UIcontrol::Obj.get()) u->invoke("ShowLevelComplete", kCompleteDelay);
+    if (UIcontrol* u = UIcontrol::Obj.get()) u->callAfter<&UIcontrol::ShowLevelComplete>(kCompleteDelay);
 }
 
 rl::Vec3 Finalbullet::offsetPosition(int i) const {

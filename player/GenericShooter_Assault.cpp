@@ -13,6 +13,13 @@
 #include "platform/core/World.h"
 #include "player/playercontroller.h"
 
+namespace {
+const rl::NameId kOnShootId = rl::intern("OnShoot");
+const rl::NameId kAnimExitId = rl::intern("AnimExit");
+const rl::NameId kMakeReadyId = rl::intern("MakeReady");
+const rl::NameId kReloadClipId = rl::intern("ReloadClip");
+}  // namespace
+
 rl::Ref<GenericShooter_Assault> GenericShooter_Assault::myScript;
 
 namespace {
@@ -142,7 +149,7 @@ void GenericShooter_Assault::fire() {
     if (m_animCount != 0) return;
     Is_ReadyToFire = false;
     Is_ReadyShoot = false;
-    invoke("OnShoot", DelayForShoot);
+    invoke(kOnShootId, DelayForShoot);
     shotEffects();
     setAnimCount(1);
     currentammo -= 1;
@@ -151,8 +158,8 @@ void GenericShooter_Assault::fire() {
         Is_Fire = false;
         reload();
     } else {
-        invoke("AnimExit", kShotSeconds);
-        invoke("MakeReady", kReadySeconds);
+        invoke(kAnimExitId, kShotSeconds);
+        invoke(kMakeReadyId, kReadySeconds);
     }
 }
 
@@ -160,8 +167,8 @@ void GenericShooter_Assault::reload() {
     // A reload cut off by readying the gun again starts over, but its rounds
     // were moved when it began: taking them again would empty the reserve.
     const bool resuming = isreloading;
-    cancelInvoke("ReloadClip");
-    cancelInvoke("AnimExit");
+    cancelInvoke(kReloadClipId);
+    cancelInvoke(kAnimExitId);
     setreload(kReloadSeconds);
     deactivateShell(kClipHiddenSeconds);
     if (myAudioSource && reloadSound) {
@@ -174,7 +181,7 @@ void GenericShooter_Assault::reload() {
         Captions::Say("Reloading");
     }
     setAnimCount(2);
-    invoke("ReloadClip", kClipOutSeconds);
+    invoke(kReloadClipId, kClipOutSeconds);
     if (!resuming) {
         // The clip is filled, not topped up: rounds left in it are lost. The clip
         // size shrinks for good when the reserve runs low.
@@ -187,8 +194,8 @@ void GenericShooter_Assault::reload() {
 
 void GenericShooter_Assault::ReloadClip() {
     setAnimCount(3);
-    invoke("AnimExit", kClipInSeconds);
-    invoke("MakeReady", kClipInSeconds);
+    invoke(kAnimExitId, kClipInSeconds);
+    invoke(kMakeReadyId, kClipInSeconds);
 }
 
 void GenericShooter_Assault::CheckFire(bool Is_FireInput) {

@@ -23,6 +23,10 @@
 #include "player/raycastfire.h"
 #include "player/weaponSway.h"
 
+namespace {
+const rl::NameId kOnShootId = rl::intern("OnShoot");
+}  // namespace
+
 rl::Ref<genericShooter> genericShooter::myScript;
 
 namespace {
@@ -308,7 +312,7 @@ void genericShooter::fireStep(float dt) {
 void genericShooter::fire() {
     Is_Fire = true;
     Is_ReadyShoot = false;
-    invoke("OnShoot", DelayForShoot);
+    invoke(kOnShootId, DelayForShoot);
     shotEffects();
     if (rl::Animation* a = clips(); a && fireAnim) {
         if (rl::AnimationState* s = a->state(fireAnim->name())) s->speed = fireAnimSpeed;

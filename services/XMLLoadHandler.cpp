@@ -11,6 +11,11 @@
 #include "services/WebViewController.h"
 #include "services/WelcomePageHandler.h"
 
+namespace {
+const rl::NameId kLoadAllCommonXMLId = rl::intern("LoadAllCommonXML");
+const rl::NameId kLoadMenuAdXMLId = rl::intern("LoadMenuAdXML");
+}  // namespace
+
 rl::Ref<XMLLoadHandler> XMLLoadHandler::Instance;
 
 void XMLLoadHandler::bind(rl::ClassBuilder<XMLLoadHandler>& b) {
@@ -51,8 +56,8 @@ void XMLLoadHandler::onDestroy() {
 
 void XMLLoadHandler::start() {
     IsXmlDataLoaded = false;
-    startRoutine("LoadAllCommonXML");
-    startRoutine("LoadMenuAdXML");
+    startRoutine(kLoadAllCommonXMLId);
+    startRoutine(kLoadMenuAdXMLId);
 }
 
 namespace {

@@ -15,6 +15,12 @@
 #include "platform/physics/Physics.h"
 #include "player/playercontroller.h"
 
+namespace {
+const rl::NameId kBraingunreloadId = rl::intern("Braingunreload");
+const rl::NameId kBraingunfiredId = rl::intern("Braingunfired");
+const rl::NameId kBraingunthrowId = rl::intern("Braingunthrow");
+}  // namespace
+
 void Braingun::bind(rl::ClassBuilder<Braingun>& b) {
     b.field("Bulletspawn", &Braingun::Bulletspawn);
     b.field("Flashspawn", &Braingun::Flashspawn);
@@ -80,7 +86,7 @@ void Braingun::Reload() {
     m_reloadLeft = Reloadtime;
     m_inVolley = 0;
     if (Source && Reloadsound) Source->playOneShot(Reloadsound, 0.8f);
-    gameObject()->sendMessage("Braingunreload");
+    gameObject()->sendMessage(kBraingunreloadId);
 }
 
 void Braingun::update() {
@@ -158,7 +164,7 @@ void Braingun::Fireshot() {
     }
     if (Source && Firesound) Source->playOneShot(Firesound, Firevolume * rl::random::range(0.85f, 1.0f));
     Captions::Heard("Gunfire", origin);
-    gameObject()->sendMessage("Braingunfired");
+    gameObject()->sendMessage(kBraingunfiredId);
     if (Hasmuzzleflash)
         if (Poolmanager* pool = Poolmanager::Obj.get())
             if (rl::GameObject* f = pool->GetMuzzleeffectobj()) {
@@ -193,7 +199,7 @@ bool Braingun::Throwgrenade(rl::Vec3 target) {
     m_grenade = g;
     m_grenadeTarget = target;
     m_grenadeLeft = Grenadedelay;
-    gameObject()->sendMessage("Braingunthrow");
+    gameObject()->sendMessage(kBraingunthrowId);
     return true;
 }
 

@@ -26,8 +26,15 @@ void Component::cancelInvoke(std::string_view method) {
 void Component::invoke(NameId method, float delay) {
     if (World* w = world()) w->invoke(this, method, delay);
 }
+void Component::invokeRepeating(NameId method, float delay, float rate) {
+    if (World* w = world()) w->invoke(this, method, delay, rate);
+}
 void Component::cancelInvoke(NameId method) {
     if (World* w = world()) w->cancelInvoke(this, method);
+}
+bool Component::isInvoking(NameId method) const {
+    World* w = world();
+    return w && w->isInvoking(this, method);
 }
 void Component::cancelInvoke() {
     if (World* w = world()) w->cancelInvokes(this);
@@ -48,15 +55,25 @@ RoutineHandle Component::startRoutine(Routine r) {
 }
 
 RoutineHandle Component::startRoutine(std::string_view method) {
+    const NameId id = findName(method);
+    if (id != kNoName) return startRoutine(id);
     const ClassInfo* info = classInfo();
-    const MethodInfo* m = info ? info->findMethod(findName(method)) : nullptr;
+    logError("startRoutine \"", method, "\" on \"", gameObject()->name(), "\": class ", info ? info->name : "?",
+             " has no routine of that name");
+    return {};
+}
+
+RoutineHandle Component::startRoutine(NameId method) {
+    const ClassInfo* info = classInfo();
+    const MethodInfo* m = info ? info->findMethod(method) : nullptr;
     if (!m || !m->isRoutine) {
-        logError("startRoutine \"", method, "\" on \"", gameObject()->name(), "\": class ", info ? info->name : "?",
-                 " has no routine of that name");
+        logError("startRoutine \"", nameOf(method), "\" on \"", gameObject()->name(), "\": class ",
+                 info ? info->name : "?", " has no routine of that name");
         return {};
     }
     if (m->param != Arg::Kind::None) {
-        logError("startRoutine \"", method, "\": it takes ", argKindName(m->param), "; start it with an argument");
+        logError("startRoutine \"", nameOf(method), "\": it takes ", argKindName(m->param),
+                 "; start it with an argument");
         return {};
     }
     return startRoutine(m->callRoutine(*m, const_cast<Component*>(this), Arg::none()));

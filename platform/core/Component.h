@@ -87,9 +87,12 @@ public:
     void cancelInvoke();
     bool isInvoking(std::string_view method) const;
     bool isInvoking() const;
-    /// The same by a name interned once (at namespace scope), for calls made often.
+    /// The same by a name interned once at namespace scope, so that no call looks
+    /// the name up:  const rl::NameId kShowAdId = rl::intern("ShowAd");
     void invoke(NameId method, float delay);
+    void invokeRepeating(NameId method, float delay, float rate);
     void cancelInvoke(NameId method);
+    bool isInvoking(NameId method) const;
 
     /// A typed timed call: runs `Fn` (a member function of this component's class
     /// taking nothing, or one int, float or bool given as `arg`) after `delay`
@@ -112,6 +115,7 @@ public:
     RoutineHandle startRoutine(Routine r);
     /// Starts the routine registered under `method` (see ClassBuilder::routine).
     RoutineHandle startRoutine(std::string_view method);
+    RoutineHandle startRoutine(NameId method);
     void stopRoutine(const RoutineHandle& h);
     void stopAllRoutines();
 

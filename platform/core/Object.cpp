@@ -289,6 +289,7 @@ int GameObject::sendMessage(std::string_view method, const Arg& arg) {
     return id == kNoName ? 0 : sendMessage(id, arg);
 }
 int GameObject::sendMessage(std::string_view method) { return sendMessage(method, Arg::none()); }
+int GameObject::sendMessage(NameId method) { return sendMessage(method, Arg::none()); }
 
 int GameObject::sendMessageUpwards(NameId method, const Arg& arg) {
     int n = 0;
@@ -301,5 +302,6 @@ int GameObject::sendMessageUpwards(std::string_view method, const Arg& arg) {
     return id == kNoName ? 0 : sendMessageUpwards(id, arg);
 }
 int GameObject::sendMessageUpwards(std::string_view method) { return sendMessageUpwards(method, Arg::none()); }
+int GameObject::sendMessageUpwards(NameId method) { return sendMessageUpwards(method, Arg::none()); }
 
 }  // namespace rl

@@ -184,10 +184,12 @@ public:
     int sendMessage(std::string_view method, const Arg& arg);
     int sendMessage(std::string_view method);
     int sendMessage(NameId method, const Arg& arg);
+    int sendMessage(NameId method);
     /// The same for this object and each of its ancestors.
     int sendMessageUpwards(std::string_view method, const Arg& arg);
     int sendMessageUpwards(std::string_view method);
     int sendMessageUpwards(NameId method, const Arg& arg);
+    int sendMessageUpwards(NameId method);
 
 private:
     friend class World;
