@@ -9,13 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Engine.h"
 #include "bench/AllocCounter.h"
+#include "bench/GameStart.h"
 #include "menus/Menupage.h"
 #include "menus/Missionselectionpage.h"
 #include "menus/Upgradepage.h"
@@ -31,17 +30,8 @@ namespace {
 enum Round : int { Still = 0, Pages = 1, Upgrade = 2 };
 
 std::unique_ptr<app::Engine> startMenu(bool headless) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setLogQuiet(true);
-    app::Options o;
-    o.headless = headless;
-    o.scene = "Menu";
-    o.seed = 11;
-    o.quality = "medium";
-    o.dataDir =
-        (std::filesystem::temp_directory_path() / ("ridgeline_bench_menus_" + std::to_string(::getpid()))).string();
-    auto e = std::make_unique<app::Engine>(o);
-    if (!e->start() || !Menupage::Obj) return nullptr;
+    auto e = rlbench::startGame("menus", "Menu", headless, "medium");
+    if (!e || !Menupage::Obj) return nullptr;
     prefs::setInt(Upgradepage::Totalmissionsunlocked, 12);
     return e;
 }

@@ -8,13 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Engine.h"
 #include "bench/AllocCounter.h"
+#include "bench/GameStart.h"
 #include "menus/Upgradepage.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
@@ -30,20 +29,9 @@ using namespace rl;
 
 namespace {
 std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1, int gun = 0) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setLogQuiet(true);
-    app::Options o;
-    o.headless = headless;
-    o.scene = "Ingame";
-    o.seed = 11;
-    o.quality = "high";  // replaced per run; keeps the start-up from measuring the machine
-    o.dataDir =
-        (std::filesystem::temp_directory_path() / ("ridgeline_bench_mission_" + std::to_string(::getpid()))).string();
     UIcontrol::Levelselected = mission;
     Upgradepage::Gunindexvalue = gun;
-    auto e = std::make_unique<app::Engine>(o);
-    if (!e->start()) return nullptr;
-    return e;
+    return rlbench::startGame("mission", "Ingame", headless, "high");  // the tier is replaced per run
 }
 
 /// range(0): 0 hip, 1 scope. range(1): 0 low, 1 medium, 2 high, 3 full scale with no post filter.

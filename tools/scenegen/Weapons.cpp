@@ -150,11 +150,68 @@ void casingTemplate(sg::Node& holder) {
     c.add("DestroyAfter").set("destroyAfter", 2.5f);
 }
 
-void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& model) {
+/// What sets a gun type's holder apart; the rest of the holder is the same for both.
+struct HolderKind {
+    const char* shooterClass;  // the gun's component
+    bool assault;              // an Animator drives its clips; the sniper's are legacy clips
+    float x, y, z;             // the holder's rest position, in front of the weapon camera
+    float aimY, aimZ;          // over the sights
+    float retractY, retractZ;  // lowered while running or switching
+    int weaponaimFOV;          // degrees: the weapon camera zoomed
+    float speed;               // of the move to and from the sights
+    const char* readySound;
+    const char* reloadSound;
+    float shellejectdelay;  // seconds from the shot to the casing flying
+    const std::string& rayFirer;
+    int swayMax;  // degrees
+};
+
+const HolderKind kSniperHolder{.shooterClass = "genericShooter",
+                               .assault = false,
+                               .x = 0.13f,
+                               .y = -0.11f,
+                               .z = 0.6f,
+                               .aimY = -0.05f,
+                               .aimZ = 0.5f,
+                               .retractY = -0.4f,
+                               .retractZ = 0.45f,
+                               .weaponaimFOV = 20,
+                               .speed = 1.5f,
+                               .readySound = "sounds/bolt.wav",
+                               .reloadSound = "sounds/reload.wav",
+                               .shellejectdelay = 0.45f,
+                               .rayFirer = ids::kRayFirer,
+                               .swayMax = 6};
+// Over the sights: the rear notch and the front post (about 0.032 above the
+// model's origin at half scale) sit on the view's centre line.
+const HolderKind kAssaultHolder{.shooterClass = "GenericShooter_Assault",
+                                .assault = true,
+                                .x = 0.14f,
+                                .y = -0.12f,
+                                .z = 0.55f,
+                                .aimY = -0.032f,
+                                .aimZ = 0.6f,
+                                .retractY = -0.4f,
+                                .retractZ = 0.4f,
+                                .weaponaimFOV = 26,
+                                .speed = 1.2f,
+                                .readySound = "sounds/clip_in.wav",
+                                .reloadSound = "sounds/assault_reload.wav",
+                                .shellejectdelay = 0.05f,
+                                .rayFirer = ids::kAssaultRayFirer,
+                                .swayMax = 8};
+
+/// A gun in the hands: its model and casing, clip player, sounds, the gun's
+/// component with the table's figures, and the sway.
+void gunHolder(sg::Node& holder, const tables::Gun& gun, const tables::GunModel& model, const HolderKind& k) {
+    const bool assault = k.assault;
     const std::vector<std::string> parts = gunModel(holder, gun, model, true);
     casingTemplate(holder);
-    holder.pos(0.13f, -0.11f, 0.6f);
-    holder.add("Animation").set("playAutomatically", false);
+    holder.pos(k.x, k.y, k.z);
+    if (assault)
+        holder.add("Animator");
+    else
+        holder.add("Animation").set("playAutomatically", false);
     holder.add("AudioSource").set("playOnAwake", false);
     sg::Node& fireAudio = holder.child("FireAudio");
     fireAudio.add("AudioSource").set("playOnAwake", false);
@@ -163,17 +220,16 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
     for (const std::string& p : parts) gunMesh.push_back(holder.id() + "/Model/" + p);
     const std::string m = holder.id() + "/Model";
 
-    sg::Comp& g = holder.add("genericShooter");
-    g.set("normalposition", sg::vec(0.13f, -0.11f, 0.6f))
-        .set("aimposition", sg::vec(0, -0.05f, 0.5f))
-        .set("retractPos", sg::vec(0.13f, -0.4f, 0.45f))
-        .set("aimFOV", gun.zoomFieldOfView)
-        .set("Minmagnification", gun.minMagnification)
-        .set("Maxmagnification", gun.maxMagnification)
-        .set("normalFOV", 65)
+    sg::Comp& g = holder.add(k.shooterClass);
+    g.set("normalposition", sg::vec(k.x, k.y, k.z))
+        .set("aimposition", sg::vec(0, k.aimY, k.aimZ))
+        .set("retractPos", sg::vec(k.x, k.retractY, k.retractZ))
+        .set("aimFOV", gun.zoomFieldOfView);
+    if (!assault) g.set("Minmagnification", gun.minMagnification).set("Maxmagnification", gun.maxMagnification);
+    g.set("normalFOV", 65)
         .set("weaponnormalFOV", 32)
-        .set("weaponaimFOV", 20)
-        .set("speed", 1.5f)
+        .set("weaponaimFOV", k.weaponaimFOV)
+        .set("speed", k.speed)
         .ref("player", ids::kPlayer)
         .ref("weaponRoot", ids::kWeaponRoot)
         .set("twohanded", true)
@@ -181,82 +237,28 @@ void sniperRifle(sg::Node& holder, const tables::Gun& gun, const tables::GunMode
         .ref("fireAudioSource", fireAudio.id(), "AudioSource")
         .set("emptySound", "sounds/dry_fire.wav")
         .set("fireSound", gun.sound)
-        .set("readySound", "sounds/bolt.wav")
-        .set("reloadSound", "sounds/reload.wav")
+        .set("readySound", k.readySound)
+        .set("reloadSound", k.reloadSound)
         .set("ammoToReload", gun.clip)
         .set("currentammo", gun.clip)
         .set("ammo", gun.reserve)
-        .set("projectilecount", 1)
-        .set("spreadNormal", gun.spreadHip)
+        .set("projectilecount", 1);
+    if (assault) g.set("inaccuracy", gun.spreadHip);
+    g.set("spreadNormal", gun.spreadHip)
         .set("spreadAim", gun.spreadAim)
         .set("DelayForShoot", gun.coolDown)
-        .set("shellejectdelay", 0.45f)
+        .set("shellejectdelay", k.shellejectdelay)
         .ref("shell", holder.id() + "/Casing")
         .ref("shellPos", m + "/ShellPos")
         .ref("muzzle", m + "/Muzzle")
         .ref("clipShell", m + "/Magazine")
         .ref("weaponcamera", ids::kWeaponCamera, "Camera")
         .ref("Cam", ids::kMainCamera, "Camera")
-        .ref("rayfirer", ids::kRayFirer)
+        .ref("rayfirer", k.rayFirer)
         .ref("Hands", m + "/Arms")
         .refs("GunMesh", gunMesh)
-        .set("Proceduralclips", true);
-    holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 6);
-}
-
-void assaultRifle(sg::Node& holder, const tables::Gun& a, const tables::GunModel& model) {
-    const std::vector<std::string> parts = gunModel(holder, a, model, true);
-    casingTemplate(holder);
-    holder.pos(0.14f, -0.12f, 0.55f);
-    holder.add("Animator");
-    holder.add("AudioSource").set("playOnAwake", false);
-    sg::Node& fireAudio = holder.child("FireAudio");
-    fireAudio.add("AudioSource").set("playOnAwake", false);
-
-    std::vector<std::string> gunMesh;
-    for (const std::string& p : parts) gunMesh.push_back(holder.id() + "/Model/" + p);
-    const std::string m = holder.id() + "/Model";
-
-    sg::Comp& g = holder.add("GenericShooter_Assault");
-    // Over the sights: the rear notch and the front post (about 0.032 above the
-    // model's origin at half scale) sit on the view's centre line.
-    g.set("normalposition", sg::vec(0.14f, -0.12f, 0.55f))
-        .set("aimposition", sg::vec(0, -0.032f, 0.6f))
-        .set("retractPos", sg::vec(0.14f, -0.4f, 0.4f))
-        .set("aimFOV", a.zoomFieldOfView)
-        .set("normalFOV", 65)
-        .set("weaponnormalFOV", 32)
-        .set("weaponaimFOV", 26)
-        .set("speed", 1.2f)
-        .ref("player", ids::kPlayer)
-        .ref("weaponRoot", ids::kWeaponRoot)
-        .set("twohanded", true)
-        .ref("myAudioSource", holder.id(), "AudioSource")
-        .ref("fireAudioSource", fireAudio.id(), "AudioSource")
-        .set("emptySound", "sounds/dry_fire.wav")
-        .set("fireSound", a.sound)
-        .set("readySound", "sounds/clip_in.wav")
-        .set("reloadSound", "sounds/assault_reload.wav")
-        .set("ammoToReload", a.clip)
-        .set("currentammo", a.clip)
-        .set("ammo", a.reserve)
-        .set("projectilecount", 1)
-        .set("inaccuracy", a.spreadHip)
-        .set("spreadNormal", a.spreadHip)
-        .set("spreadAim", a.spreadAim)
-        .set("DelayForShoot", a.coolDown)
-        .set("shellejectdelay", 0.05f)
-        .ref("shell", holder.id() + "/Casing")
-        .ref("shellPos", m + "/ShellPos")
-        .ref("muzzle", m + "/Muzzle")
-        .ref("clipShell", m + "/Magazine")
-        .ref("weaponcamera", ids::kWeaponCamera, "Camera")
-        .ref("Cam", ids::kMainCamera, "Camera")
-        .ref("rayfirer", ids::kAssaultRayFirer)
-        .ref("Hands", m + "/Arms")
-        .refs("GunMesh", gunMesh)
-        .set("Proceduralanimator", true);
-    holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", 8);
+        .set(assault ? "Proceduralanimator" : "Proceduralclips", true);
+    holder.add("weaponSway").ref("myCamera", ids::kMainCamera).set("maxrotate", k.swayMax);
 }
 
 /// An effect template under the pool object, stored switched off.
@@ -409,10 +411,10 @@ void buildWeapons(sg::Scene& s, const tables::Tables& tables) {
         const tables::Gun& row = tables.guns[std::size_t(gun)];
         const tables::GunModel& model = *tables.gunModel(row.model);
         if (row.type == "assault") {
-            assaultRifle(*holder, row, model);
+            gunHolder(*holder, row, model, kAssaultHolder);
             assaults.push_back(holder->id());
         } else {
-            sniperRifle(*holder, row, model);
+            gunHolder(*holder, row, model, kSniperHolder);
         }
     }
     bindHeldTrigger(s, assaults);
