@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/DeviceInternal.h"
 #include "platform/device/HostBridge.h"
+#include "platform/window/Window.h"
 
 extern char** environ;
 
@@ -196,11 +197,8 @@ void clearQuitRequest() { st().quit = false; }
 bool hasWindow() { return st().system && !st().system->headless() && SDL_WasInit(SDL_INIT_VIDEO); }
 
 SDL_Window* findWindow() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
-    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) return w;
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-    return nullptr;
+    const WindowSystem* win = window::system();
+    return win && win->open() ? win->surface()->window : nullptr;
 }
 
 bool minimiseWindow() {
