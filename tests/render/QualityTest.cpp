@@ -8,50 +8,12 @@
 #include "platform/render/Draw2D.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Render.h"
+#include "tests/render/FrameFixture.h"
 
 using namespace rl;
 
-namespace {
-struct Scaled : ::testing::Test {
-    void SetUp() override {
-        render::registerClasses();
-        EngineConfig cfg;
-        cfg.headless = false;
-        cfg.vsync = false;
-        cfg.width = 160;
-        cfg.height = 120;
-        rs = render::install(world, cfg);
-        ASSERT_FALSE(rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
-        auto* look = world.createObject("look")->addComponent<RenderSettings>();
-        look->fog = false;
-        GameObject* c = world.createObject("cam");
-        c->transform().setPosition({0, 0, -5});
-        cam = c->addComponent<Camera>();
-        cam->clearFlags = ClearFlags::SolidColor;
-        cam->backgroundColor = {0, 0, 0, 1};
-    }
-    MeshRenderer* box(Vec3 pos, Color c, float size = 1) {
-        GameObject* g = world.createObject("box");
-        g->transform().setPosition(pos);
-        auto* r = g->addComponent<MeshRenderer>();
-        r->mesh = Mesh::box({size, size, size});
-        r->setMaterial(Material::make(c, false));
-        return r;
-    }
-    std::array<int, 3> pixel(int x, int y) {
-        std::vector<std::uint8_t> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(render::readPixels(px, w, h));
-        if (px.empty()) return {-1, -1, -1};
-        const std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    int calls(RenderPass p) const { return rs->stats().passCalls[std::size_t(p)]; }
-    World world;
-    RenderSystem* rs = nullptr;
-    Camera* cam = nullptr;
-};
-}  // namespace
+// The renderer at the tiers' settings; the frame is the one the other render tests use.
+using Scaled = rltest::RenderFrame;
 
 TEST(QualityTiers, NamesAndSettingsGoFromCheapToFull) {
     for (QualityTier t : {QualityTier::Low, QualityTier::Medium, QualityTier::High}) {
@@ -73,7 +35,7 @@ TEST(QualityTiers, NamesAndSettingsGoFromCheapToFull) {
 }
 
 TEST_F(Scaled, HalfScaleKeepsThePictureAndTheOverlayStaysSharp) {
-    box({0, 0, 0}, {1, 0, 0, 1}, 3);
+    box({0, 0, 0}, {1, 0, 0, 1}, false, 0, 3);
     // A one-pixel white column in the overlay at x = 10.
     int id = draw2d::addPass([] {
         const Vertex2D v[6] = {{10, 0, 0, 0, 1, 1, 1, 1}, {11, 0, 0, 0, 1, 1, 1, 1},   {11, 120, 0, 0, 1, 1, 1, 1},
@@ -99,7 +61,7 @@ TEST_F(Scaled, HalfScaleKeepsThePictureAndTheOverlayStaysSharp) {
 }
 
 TEST_F(Scaled, EveryTierDrawsTheSameScene) {
-    box({0, 0, 0}, {0, 1, 0, 1}, 3);
+    box({0, 0, 0}, {0, 1, 0, 1}, false, 0, 3);
     for (QualityTier t : {QualityTier::Low, QualityTier::Medium, QualityTier::High}) {
         SCOPED_TRACE(render::tierName(t));
         rs->setQuality(Quality::forTier(t));
@@ -136,7 +98,7 @@ TEST_F(Scaled, ATierWithoutShadowsDrawsNoShadowMapAndLeavesTheGroundLit) {
 }
 
 TEST_F(Scaled, DynamicScaleFollowsTheFrameBudget) {
-    box({0, 0, 0}, {1, 0, 0, 1}, 3);
+    box({0, 0, 0}, {1, 0, 0, 1}, false, 0, 3);
     Quality q;
     q.dynamicScale = true;
     q.renderScale = 0.75f;

@@ -5,54 +5,10 @@
 #include "platform/core/Log.h"
 #include "platform/render/Draw2D.h"
 #include "platform/render/Render.h"
+#include "tests/render/FrameFixture.h"
 
 using namespace rl;
-
-namespace {
-// A real GL frame through SDL's offscreen driver, small so each test stays quick.
-struct Frame : ::testing::Test {
-    void SetUp() override {
-        render::registerClasses();
-        EngineConfig cfg;
-        cfg.headless = false;
-        cfg.vsync = false;
-        cfg.width = 160;
-        cfg.height = 120;
-        rs = render::install(world, cfg);
-        ASSERT_FALSE(rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
-        look = world.createObject("look")->addComponent<RenderSettings>();
-        look->fog = false;
-        look->ambient = {0, 0, 0, 1};
-        GameObject* c = world.createObject("cam");
-        c->transform().setPosition({0, 0, -5});
-        cam = c->addComponent<Camera>();
-        cam->clearFlags = ClearFlags::SolidColor;
-        cam->backgroundColor = {0, 0, 0, 1};
-    }
-    MeshRenderer* box(Vec3 pos, Color c, bool lit = false, int layer = 0, float size = 1) {
-        GameObject* g = world.createObject("box");
-        g->setLayer(layer);
-        g->transform().setPosition(pos);
-        auto* r = g->addComponent<MeshRenderer>();
-        r->mesh = Mesh::box({size, size, size});
-        r->setMaterial(Material::make(c, lit));
-        return r;
-    }
-    std::array<int, 3> pixel(int x, int y) {
-        std::vector<std::uint8_t> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(render::readPixels(px, w, h));
-        if (px.empty()) return {-1, -1, -1};
-        const std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    std::array<int, 3> centre() { return pixel(80, 60); }
-    World world;
-    RenderSystem* rs = nullptr;
-    RenderSettings* look = nullptr;
-    Camera* cam = nullptr;
-};
-}  // namespace
+using Frame = rltest::RenderFrame;
 
 TEST_F(Frame, BoxShowsItsColourInTheScreenshot) {
     MeshRenderer* r = box({0, 0, 0}, {1, 0, 0, 1});
