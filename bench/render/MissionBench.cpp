@@ -106,13 +106,14 @@ void BM_MissionFirstFrame(benchmark::State& st) {
     st.counters["renderMs"] = renderMs / double(std::max(1L, n));  // of which the render step
 }
 
-/// Headless: the rifle holds fire at the practice range in the generated mission
-/// while the level's fire and smoke run, after a warm-up that lets pools, voices and
-/// timers reach their size. range(0) = 1 walks too (forward and back, footsteps and
-/// all). Reports heap allocations per frame.
+/// Headless: the rifle holds fire over mission 2's valley (mission 1's tutorial keeps
+/// the trigger shut until its shooting step) while the soldiers fight back and the
+/// burning wreck smokes, after a warm-up that lets pools, voices and timers reach
+/// their size. range(0) = 1 walks too (forward and back, footsteps and all). Reports
+/// heap allocations per frame and the rounds fired in the counted frames.
 void BM_MissionSteadyFightAllocs(benchmark::State& st) {
     const bool walking = st.range(0) != 0;
-    auto engine = startMission(true);
+    auto engine = startMission(true, 2);
     if (!engine || !UIcontrol::Obj) {
         st.SkipWithError("no mission scene");
         return;
@@ -128,6 +129,9 @@ void BM_MissionSteadyFightAllocs(benchmark::State& st) {
         w.tick(1.0f / 60);
     };
     for (int i = 0; i < 1200; ++i) frame(i);
+    // The firer of the gun in the hands (the other guns' firers sleep, inactive).
+    raycastfire* firer = raycastfire::_instance.get();
+    const int raysBefore = firer ? firer->raysCast() : 0;
     long total = 0, frames = 0;
     for (auto _ : st) {
         rlbench::g_allocs = 0;
@@ -141,8 +145,7 @@ void BM_MissionSteadyFightAllocs(benchmark::State& st) {
     Input::injectKeyUp(Key::W);
     Input::injectKeyUp(Key::S);
     st.counters["allocs_per_frame"] = double(total) / double(std::max(1L, frames));
-    raycastfire* firer = w.findObjectOfType<raycastfire>();
-    st.counters["shots"] = firer ? double(firer->raysCast()) : 0;
+    st.counters["shots"] = firer ? double(firer->raysCast() - raysBefore) : 0;
 }
 /// Headless: an assault rifle (gun 4) holds fire over mission 2's valley for 600
 /// frames, after a warm-up in which its clip empties and reloads several times and
