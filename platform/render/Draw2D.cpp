@@ -26,10 +26,13 @@ void RenderSystem::overlayPass() {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(I.quadProg);
-        glUniform2f(I.quad.screenSize, float(m_width), float(m_height));
-        glUniform1i(I.quad.tex, 0);
+        for (const Impl::QuadProgram* qp : {&I.quadImage, &I.quadText}) {
+            glUseProgram(qp->prog);
+            glUniform2f(qp->screenSize, float(m_width), float(m_height));
+            glUniform1i(qp->tex, 0);
+        }
         I.streamQuads(I.verts2d.data(), I.verts2d.size());
+        const Impl::QuadProgram* bound = nullptr;
         for (const Batch2D& b : I.batches2d) {
             if (b.hasClip) {
                 int x0 = int(std::floor(b.clip.x)), y0 = int(std::floor(b.clip.y));
@@ -39,8 +42,10 @@ void RenderSystem::overlayPass() {
                 glScissor(0, 0, m_width, m_height);
             }
             I.bindTexture(b.tex);
-            glUniform1i(I.quad.alphaMask, b.alphaMask ? 1 : 0);
-            glUniform1i(I.quad.flipV, b.tex && b.tex->isRenderTarget() ? 1 : 0);
+            const Impl::QuadProgram* qp = b.alphaMask ? &I.quadText : &I.quadImage;
+            if (qp != bound) glUseProgram(qp->prog);
+            bound = qp;
+            glUniform1i(qp->flipV, b.tex && b.tex->isRenderTarget() ? 1 : 0);
             glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
             count(RenderPass::Ui, int(b.count / 3));
         }

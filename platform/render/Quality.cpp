@@ -10,31 +10,29 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderImpl.h"
+#include "platform/render/Shaders.h"
 
 namespace rl {
 
 Quality Quality::forTier(QualityTier t) {
+    // Medium is the base row; low and high say only where they differ from it.
     Quality q;
     q.tier = t;
+    q.renderScale = 0.7f;
+    q.vertexLighting = true;
+    q.shadowFilter = false;
+    q.shadowStillInterval = 3;
+    q.particleBudget = 1.6f;
+    q.fxaa = false;
+    q.sharpen = 0;
     switch (t) {
         case QualityTier::Low:
             q.renderScale = 0.5f;
-            q.vertexLighting = true;
             q.shadows = false;
-            q.shadowFilter = false;
             q.shadowStillInterval = 4;
             q.particleBudget = 1.0f;
-            q.fxaa = false;
-            q.sharpen = 0;
             break;
         case QualityTier::Medium:
-            q.renderScale = 0.7f;
-            q.vertexLighting = true;
-            q.shadowFilter = false;
-            q.shadowStillInterval = 3;
-            q.particleBudget = 1.6f;
-            q.fxaa = false;
-            q.sharpen = 0;
             break;
         case QualityTier::High:
             q.renderScale = 1;
@@ -84,8 +82,8 @@ void RenderSystem::setQuality(const Quality& q) {
     m_impl->shadowValid = false;
 }
 
-// The scaled picture onto the full-resolution frame: bilinear upscale with a light
-// sharpening, and FXAA on edges where the tier asks for it.
+// The scaled picture onto the full-resolution frame: a bilinear upscale, with a light
+// sharpening where asked, and FXAA on edges where the tier asks for it.
 void RenderSystem::postPass() {
     Impl& I = *m_impl;
     glBindFramebuffer(GL_FRAMEBUFFER, I.frameTarget());
@@ -95,6 +93,25 @@ void RenderSystem::postPass() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
+    const bool upscaling = I.drawW != m_width || I.drawH != m_height;
+    if (!m_quality.fxaa && (m_quality.sharpen <= 0 || !upscaling)) {
+        // A plain bilinear copy: texture coordinates straight from the vertices and one
+        // tap, which a software rasteriser runs at about twice the speed of the filter
+        // program below. The rectangle stops half a texel inside the drawn share, so
+        // the tap never reaches the stale texels beyond it.
+        glUseProgram(I.postPlain.prog);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, I.sceneColor);
+        glUniform1i(I.postPlain.source, 0);
+        const float hx = 0.5f / float(I.sceneW), hy = 0.5f / float(I.sceneH);
+        glUniform4f(I.postPlain.uvRect, hx, hy, float(I.drawW) / float(I.sceneW) - hx,
+                    float(I.drawH) / float(I.sceneH) - hy);
+        glBindVertexArray(I.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        count(RenderPass::Post, 2);
+        glDepthMask(GL_TRUE);
+        return;
+    }
     const Impl::PostProgram& P = m_quality.fxaa ? I.postFxaa : I.postSharpen;
     glUseProgram(P.prog);
     glActiveTexture(GL_TEXTURE0);
@@ -102,7 +119,6 @@ void RenderSystem::postPass() {
     glUniform1i(P.source, 0);
     glUniform2f(P.uvMax, float(I.drawW) / float(I.sceneW), float(I.drawH) / float(I.sceneH));
     glUniform2f(P.texel, 1.0f / float(I.sceneW), 1.0f / float(I.sceneH));
-    const bool upscaling = I.drawW != m_width || I.drawH != m_height;
     glUniform1f(P.sharpen, upscaling ? m_quality.sharpen : 0.0f);
     glBindVertexArray(I.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);

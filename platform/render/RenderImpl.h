@@ -72,21 +72,24 @@ struct RenderSystem::Impl {
         int model, normalMat, viewProj, tex, color, emissive, lit, spec, fogMode, fogColor, fogParams, camPos, sunDir,
             sunColor, ambient, pointCount, pointPos, pointColor, pointRange, shadowVP, shadow, shadowOn, shadowStrength;
     };
-    /// The lit program in its two variants: per pixel, and per vertex.
+    /// The lit program per pixel, and per vertex as [with a picture][with the sun's shadow].
     struct LitProgram {
         unsigned prog = 0;
         LitLoc loc{};
-    } litPixel, litVertex;
-    const LitProgram* lit = &litPixel;  // the variant this frame draws with
+    } litPixel, litVertex[2][2];
 
-    unsigned skyProg = 0, quadProg = 0, particleProg = 0, depthProg = 0;
+    unsigned skyProg = 0, particleProg = 0, depthProg = 0;
     int depthModel = -1, depthLightVP = -1;
     struct SkyLoc {
         int invVP, top, horizon, ground, sunDir, sunColor, sunSize;
     } sky{};
-    struct QuadLoc {
-        int screenSize, flipV, tex, alphaMask;
-    } quad{};  // the 2-D overlay
+    /// The 2-D overlay: pictures (texture times colour), and text (the texture's red
+    /// as coverage). Two programs rather than a branch: a software rasteriser runs both
+    /// sides of a branch for every pixel.
+    struct QuadProgram {
+        unsigned prog = 0;
+        int screenSize = -1, flipV = -1, tex = -1;
+    } quadImage, quadText;
     struct ParticleLoc {
         int viewProj, additive, camPos, fogMode, fogColor, fogParams;
     } particle{};
@@ -95,6 +98,11 @@ struct RenderSystem::Impl {
         unsigned prog = 0;
         int source = -1, uvMax = -1, texel = -1, sharpen = -1;
     } postSharpen, postFxaa;
+    /// The plain upscale: one bilinear tap over a rectangle of the source.
+    struct PlainPostProgram {
+        unsigned prog = 0;
+        int source = -1, uvRect = -1;
+    } postPlain;
 
     // The sun's shadow map, and what it was last drawn for.
     unsigned shadowTex = 0, shadowFbo = 0;

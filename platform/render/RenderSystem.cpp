@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/render/Draw2D.h"
@@ -266,7 +267,6 @@ void RenderSystem::render() {
     Impl& I = *m_impl;
     I.ensureFrame(m_width, m_height);
     RenderSettings& rs = activeSettings(*this);
-    I.lit = m_quality.vertexLighting ? &I.litVertex : &I.litPixel;
 
     // The sun: the first enabled directional light.
     FrameLight light;
@@ -489,53 +489,60 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
     std::sort(I.transparent.begin(), I.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
-    const Impl::LitLoc& L = I.lit->loc;
-    glUseProgram(I.lit->prog);
-    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
-    glUniform3f(L.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform3f(L.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
-    glUniform3f(L.sunColor, light.sunColor.r, light.sunColor.g, light.sunColor.b);
-    glUniform3f(L.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
-    glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform3f(L.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
-    glUniform1i(L.tex, 0);
-    glUniform1i(L.shadow, 1);
-    glUniform1i(L.shadowOn, shadows ? 1 : 0);
-    glUniform1f(L.shadowStrength, clamp01(rs.shadowStrength));
-    glUniformMatrix4fv(L.shadowVP, 1, GL_FALSE, shadowVP.m);
+    // The programs this pass draws with: one for pictured materials, one for plain
+    // colours (most of the world), each in the variant of the tier and this frame's shadows.
+    const bool perVertex = m_quality.vertexLighting;
+    const Impl::LitProgram* texProg = perVertex ? &I.litVertex[1][shadows ? 1 : 0] : &I.litPixel;
+    const Impl::LitProgram* plainProg = perVertex ? &I.litVertex[0][shadows ? 1 : 0] : &I.litPixel;
+    // Point lights in range, up to 4.
+    float pointPos[12] = {}, pointCol[12] = {}, pointRange[4] = {};
+    int points = 0;
+    for (Light* l : lights) {
+        if (points == 4) break;
+        if (!l->isActiveAndEnabled() || l->type != LightType::Point || l->intensity <= 0) continue;
+        Vec3 p = l->transform().position();
+        if (distance(p, camPos) > cam->farClip) continue;
+        const int n = points++;
+        pointPos[n * 3] = p.x, pointPos[n * 3 + 1] = p.y, pointPos[n * 3 + 2] = p.z;
+        pointCol[n * 3] = l->color.r * l->intensity, pointCol[n * 3 + 1] = l->color.g * l->intensity,
+                     pointCol[n * 3 + 2] = l->color.b * l->intensity;
+        pointRange[n] = std::max(0.01f, l->range);
+    }
+    for (const Impl::LitProgram* P : {texProg, plainProg}) {
+        const Impl::LitLoc& L = P->loc;
+        glUseProgram(P->prog);
+        glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
+        glUniform3f(L.camPos, camPos.x, camPos.y, camPos.z);
+        glUniform3f(L.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
+        glUniform3f(L.sunColor, light.sunColor.r, light.sunColor.g, light.sunColor.b);
+        glUniform3f(L.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        glUniform3f(L.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity);
+        glUniform1i(L.tex, 0);
+        glUniform1i(L.shadow, 1);
+        glUniform1i(L.shadowOn, shadows ? 1 : 0);
+        glUniform1f(L.shadowStrength, clamp01(rs.shadowStrength));
+        glUniformMatrix4fv(L.shadowVP, 1, GL_FALSE, shadowVP.m);
+        glUniform1i(L.pointCount, points);
+        glUniform3fv(L.pointPos, 4, pointPos);
+        glUniform3fv(L.pointColor, 4, pointCol);
+        glUniform1fv(L.pointRange, 4, pointRange);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, I.shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    {
-        // Point lights in range, up to 4.
-        float pos[12] = {}, col[12] = {}, range[4] = {};
-        int n = 0;
-        for (Light* l : lights) {
-            if (n == 4) break;
-            if (!l->isActiveAndEnabled() || l->type != LightType::Point || l->intensity <= 0) continue;
-            Vec3 p = l->transform().position();
-            if (distance(p, camPos) > cam->farClip) continue;
-            pos[n * 3] = p.x, pos[n * 3 + 1] = p.y, pos[n * 3 + 2] = p.z;
-            col[n * 3] = l->color.r * l->intensity, col[n * 3 + 1] = l->color.g * l->intensity,
-                    col[n * 3 + 2] = l->color.b * l->intensity;
-            range[n] = std::max(0.01f, l->range);
-            ++n;
-        }
-        glUniform1i(L.pointCount, n);
-        glUniform3fv(L.pointPos, 4, pos);
-        glUniform3fv(L.pointColor, 4, col);
-        glUniform1fv(L.pointRange, 4, range);
-    }
     static const Material kDefault;
     auto drawList = [&](std::vector<DrawItem>& list, bool blended) {
         const Material* bound = nullptr;
-        bool first = true;
-        if (!list.empty()) glUseProgram(I.lit->prog);
+        const Impl::LitProgram* prog = nullptr;
         for (const DrawItem& d : list) {
             const Material* m = d.material ? d.material : &kDefault;
-            if (first || m != bound) {
-                first = false;
+            if (!prog || m != bound) {
                 bound = m;
+                const Impl::LitProgram* want = m->texture ? texProg : plainProg;
+                if (want != prog) glUseProgram(want->prog);
+                prog = want;
+                const Impl::LitLoc& L = prog->loc;
                 glUniform4f(L.color, m->color.r, m->color.g, m->color.b, m->color.a);
                 glUniform3f(L.emissive, m->emissive.r, m->emissive.g, m->emissive.b);
                 glUniform1i(L.lit, m->lit ? 1 : 0);
@@ -556,6 +563,7 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
             }
             I.uploadMesh(*d.mesh);
             glBindVertexArray(MeshAccess::backend(*d.mesh).vao);
+            const Impl::LitLoc& L = prog->loc;
             glUniformMatrix4fv(L.model, 1, GL_FALSE, d.model->m);
             float n3[9] = {d.normal->m[0], d.normal->m[1], d.normal->m[2], d.normal->m[4], d.normal->m[5],
                            d.normal->m[6], d.normal->m[8], d.normal->m[9], d.normal->m[10]};
@@ -595,6 +603,9 @@ void RenderSystem::present() {
 RenderSystem::RenderSystem(const EngineConfig& cfg, std::shared_ptr<WindowSurface> surface)
     : m_width(cfg.width), m_height(cfg.height), m_impl(std::make_unique<Impl>()) {
     m_headless = true;
+    // Pooled effects come and go all fight long; room for them up front, so the list
+    // never grows in play.
+    effects.reserve(256);
     if (cfg.headless || !surface) return;
     Impl& I = *m_impl;
     I.surface = std::move(surface);
@@ -611,18 +622,27 @@ RenderSystem::RenderSystem(const EngineConfig& cfg, std::shared_ptr<WindowSurfac
     // own memory, copied out to the display), so the frame can be drawn into it.
     I.direct = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
 
-    I.litPixel.prog = shaders::program(shaders::kLitVS, shaders::kLitFS);
+    I.litPixel.prog = shaders::program(shaders::kLitVS, shaders::kLitFS, "#define TEXTURED 1\n#define SUN_SHADOW 1\n");
     I.litPixel.loc = litLocations(I.litPixel.prog);
-    I.litVertex.prog = shaders::program(shaders::kLitVS, shaders::kLitFS, "#define VERTEX_LIGHTING 1\n");
-    I.litVertex.loc = litLocations(I.litVertex.prog);
+    // Per vertex: with and without a picture, with and without the sun's shadow, so
+    // that no pixel pays for a texture tap it does not need.
+    for (int tex = 0; tex < 2; ++tex)
+        for (int shadow = 0; shadow < 2; ++shadow) {
+            const std::string defines = std::string("#define VERTEX_LIGHTING 1\n") +
+                                        (tex ? "#define TEXTURED 1\n" : "") + (shadow ? "#define SUN_SHADOW 1\n" : "");
+            I.litVertex[tex][shadow].prog = shaders::program(shaders::kLitVS, shaders::kLitFS, defines.c_str());
+            I.litVertex[tex][shadow].loc = litLocations(I.litVertex[tex][shadow].prog);
+        }
     I.skyProg = shaders::program(shaders::kSkyVS, shaders::kSkyFS);
-    I.quadProg = shaders::program(shaders::kQuadVS, shaders::kQuadFS);
     I.particleProg = shaders::program(shaders::kQuadVS, shaders::kQuadFS, "#define PARTICLE 1\n");
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     for (auto* pp : {&I.postSharpen, &I.postFxaa}) {
         pp->prog = shaders::program(shaders::kPostVS, shaders::kPostFS, pp == &I.postFxaa ? "#define FXAA 1\n" : "");
         *pp = {pp->prog, L(pp->prog, "uSource"), L(pp->prog, "uUvMax"), L(pp->prog, "uTexel"), L(pp->prog, "uSharpen")};
     }
+    I.postPlain.prog = shaders::program(shaders::kBlitVS, shaders::kBlitFS);
+    I.postPlain.source = L(I.postPlain.prog, "uSource");
+    I.postPlain.uvRect = L(I.postPlain.prog, "uUvRect");
     GLuint p = 0;
     I.depthProg = shaders::program(shaders::kDepthVS, shaders::kDepthFS);
     I.depthModel = L(I.depthProg, "uModel");
@@ -647,8 +667,10 @@ RenderSystem::RenderSystem(const EngineConfig& cfg, std::shared_ptr<WindowSurfac
     p = I.skyProg;
     I.sky = {L(p, "uInvViewProj"), L(p, "uTop"),      L(p, "uHorizon"), L(p, "uGround"),
              L(p, "uSunDir"),      L(p, "uSunColor"), L(p, "uSunSize")};
-    p = I.quadProg;
-    I.quad = {L(p, "uScreenSize"), L(p, "uFlipV"), L(p, "uTex"), L(p, "uAlphaMask")};
+    for (auto* qp : {&I.quadImage, &I.quadText}) {
+        p = shaders::program(shaders::kQuadVS, shaders::kQuadFS, qp == &I.quadText ? "#define TEXT 1\n" : "");
+        *qp = {p, L(p, "uScreenSize"), L(p, "uFlipV"), L(p, "uTex")};
+    }
     p = I.particleProg;
     I.particle = {L(p, "uViewProj"), L(p, "uAdditive"), L(p, "uCamPos"),
                   L(p, "uFogMode"),  L(p, "uFogColor"), L(p, "uFogParams")};
@@ -674,11 +696,14 @@ RenderSystem::~RenderSystem() {
     if (!m_headless) {
         I.white.reset();
         glDeleteProgram(I.litPixel.prog);
-        glDeleteProgram(I.litVertex.prog);
+        for (auto& row : I.litVertex)
+            for (auto& v : row) glDeleteProgram(v.prog);
         glDeleteProgram(I.postSharpen.prog);
         glDeleteProgram(I.postFxaa.prog);
+        glDeleteProgram(I.postPlain.prog);
         glDeleteProgram(I.skyProg);
-        glDeleteProgram(I.quadProg);
+        glDeleteProgram(I.quadImage.prog);
+        glDeleteProgram(I.quadText.prog);
         glDeleteProgram(I.particleProg);
         glDeleteProgram(I.depthProg);
         glDeleteTextures(1, &I.shadowTex);

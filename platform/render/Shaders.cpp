@@ -6,8 +6,20 @@
 
 namespace rl::shaders {
 
-// Every source starts after the version line; program() puts the version and the
-// variant's defines in front.
+// Every source starts after the version line; program() puts the version, the
+// variant's defines and the fog below in front.
+
+// How much of the fog colour covers a point `dist` units from the eye: none (mode 0),
+// linear from uFogParams.x to .y (mode 1), or exponential with density .z (mode 2).
+const char* const kFog = R"(
+uniform int uFogMode;
+uniform vec3 uFogParams;
+float fogAmount(float dist) {
+    return uFogMode == 0 ? 0.0
+         : uFogMode == 1 ? clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
+                         : 1.0 - exp(-uFogParams.z * dist);
+}
+)";
 
 const char* const kLitVS = R"(
 layout(location=0) in vec3 aPos;
@@ -25,8 +37,6 @@ out vec2 vUv;
 out vec4 vColor;
 #ifdef VERTEX_LIGHTING
 uniform int uLit;
-uniform int uFogMode;
-uniform vec3 uFogParams;
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -67,10 +77,7 @@ void main() {
             vLight += uPointColor[i] * att * att * max(0.0, dot(n, d / max(dist, 1e-4)));
         }
     }
-    float dist = length(w.xyz - uCamPos);
-    vFog = uFogMode == 0 ? 0.0
-         : uFogMode == 1 ? clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
-                         : 1.0 - exp(-uFogParams.z * dist);
+    vFog = fogAmount(length(w.xyz - uCamPos));
 #endif
 }
 )";
@@ -89,9 +96,7 @@ uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform int uLit;
 uniform float uSpec;
-uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -119,11 +124,19 @@ float sunShadow() {
 }
 
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uTex, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor;
+#endif
     vec3 rgb = base.rgb;
 #ifdef VERTEX_LIGHTING
     if (uLit != 0) {
+#ifdef SUN_SHADOW
         float lit = (uShadowOn != 0 && vFacing > 0.5) ? sunShadow() : 1.0;
+#else
+        float lit = 1.0;
+#endif
         rgb *= vLight + vSun * lit;
     }
     rgb += uEmissive;
@@ -151,12 +164,7 @@ void main() {
         }
     }
     rgb += uEmissive;
-    if (uFogMode != 0) {
-        float dist = length(vWorld - uCamPos);
-        float f = uFogMode == 1 ? clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
-                                : 1.0 - exp(-uFogParams.z * dist);
-        rgb = mix(rgb, uFogColor, f);
-    }
+    if (uFogMode != 0) rgb = mix(rgb, uFogColor, fogAmount(length(vWorld - uCamPos)));
 #endif
     fragColor = vec4(rgb, base.a);
 }
@@ -195,10 +203,20 @@ uniform float uSunSize;
 out vec4 fragColor;
 void main() {
     vec3 d = normalize(vDir);
-    vec3 c = d.y > 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.35));
+    // One pow for both halves (a software rasteriser works out both sides of a
+    // choice), and the glow's 64th power by squaring.
+    bool up = d.y > 0.0;
+    vec3 c = mix(uHorizon, up ? uTop : uGround, pow(abs(d.y), up ? 0.6 : 0.35));
     float s = dot(d, -uSunDir);
     float disc = smoothstep(cos(uSunSize), cos(uSunSize * 0.85), s);
-    c += uSunColor * (disc * 1.5 + pow(max(s, 0.0), 64.0) * 0.35);
+    float g = max(s, 0.0);
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    c += uSunColor * (disc * 1.5 + g * 0.35);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -218,16 +236,11 @@ out vec4 vColor;
 #ifdef PARTICLE
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
-uniform int uFogMode;
-uniform vec3 uFogParams;
 out float vFog;
 void main() {
     vUv = aUv * 2.0 - 1.0;  // -1..1 across the sprite
     vColor = aColor;
-    float d = length(aPos - uCamPos);
-    vFog = uFogMode == 0 ? 0.0
-         : uFogMode == 1 ? clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
-                         : 1.0 - exp(-uFogParams.z * d);
+    vFog = fogAmount(length(aPos - uCamPos));
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 #else
@@ -257,13 +270,12 @@ void main() {
     if (uAdditive != 0) fragColor = vec4(vColor.rgb * (a * (1.0 - vFog)), 1.0);
     else fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), a);
 }
+#elif defined(TEXT)
+uniform sampler2D uTex;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r); }
 #else
 uniform sampler2D uTex;
-uniform int uAlphaMask;
-void main() {
-    vec4 t = texture(uTex, vUv);
-    fragColor = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
-}
+void main() { fragColor = vColor * texture(uTex, vUv); }
 #endif
 )";
 
@@ -333,11 +345,32 @@ void main() {
 #endif
 )";
 
+// The plain upscale: two triangles over the frame, (0,0) (1,0) (0,1) and (0,1) (1,0)
+// (1,1), and a texture tap at coordinates taken straight from the vertices.
+const char* const kBlitVS = R"(
+uniform vec4 uUvRect;  // x0, y0, x1, y1 of the source
+out vec2 vUv;
+void main() {
+    const vec2 c[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, 1.0), vec2(1.0, 0.0),
+                              vec2(1.0, 1.0));
+    vec2 p = c[gl_VertexID];
+    vUv = mix(uUvRect.xy, uUvRect.zw, p);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kBlitFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSource, vUv).rgb, 1.0); }
+)";
+
 namespace {
 GLuint compile(GLenum type, const char* src, const char* defines) {
     GLuint s = glCreateShader(type);
-    const char* parts[3] = {"#version 330 core\n", defines, src};
-    glShaderSource(s, 3, parts, nullptr);
+    const char* parts[4] = {"#version 330 core\n", defines, kFog, src};
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -20,6 +20,8 @@ extern const char* const kQuadFS;
 /// Scaled 3-D picture onto the full-resolution frame: sharpened upscale and FXAA.
 extern const char* const kPostVS;
 extern const char* const kPostFS;
+extern const char* const kBlitVS;
+extern const char* const kBlitFS;
 
 /// Compiles and links; `defines` are extra lines after the version line
 /// (e.g. "#define VERTEX_LIGHTING 1\n"). Logs a line naming the stage on failure.
