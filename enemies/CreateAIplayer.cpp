@@ -16,10 +16,18 @@ void CreateAIplayer::bind(rl::ClassBuilder<CreateAIplayer>& b) {
     b.field("Patrolingnode", &CreateAIplayer::Patrolingnode);
     b.field("Currentplayertype", &CreateAIplayer::Currentplayertype);
     b.field("Squadleader", &CreateAIplayer::Squadleader);
+    b.field("Chosenmodel", &CreateAIplayer::Chosenmodel);
 }
 
 void CreateAIplayer::awake() {
-    AIplayerIndexvalue = rl::random::range(1, 6);
+    if (Chosenmodel >= 1 && Chosenmodel <= 5) {
+        AIplayerIndexvalue = Chosenmodel;
+    } else {
+        if (Chosenmodel != 0)
+            rl::logWarning("CreateAIplayer \"", name(), "\": Chosenmodel ", Chosenmodel,
+                           " is no model (1..5, or 0 for any); one is picked at random");
+        AIplayerIndexvalue = rl::random::range(1, 6);
+    }
     rl::GameObject* model = rl::resources::load("AIplayer" + std::to_string(AIplayerIndexvalue));
     if (model && world())
         obj = world()->instantiate(model, transform().position(), transform().rotation(), transform().parent());

@@ -1,6 +1,6 @@
 #pragma once
 // A spawner point in a level set: makes one of the five soldier models
-// ("AIplayer1".."AIplayer5", picked at random) at its place when created, and at
+// ("AIplayer1".."AIplayer5": the one the level chose, else one at random) at its place when created, and at
 // start gives it the mission's soldier health, its behaviour (charging or
 // cover-seeking, patrolling when a patrol point is set) and counts it into the
 // mission's kill target. A model without AIproperties is neither set up nor counted.
@@ -19,6 +19,8 @@ public:
     rl::GameObject* Patrolingnode = nullptr;
     int Currentplayertype = Tacticalplayer;
     rl::GameObject* obj = nullptr;
+    /// The model the level set asks for (the mission's soldier mix), 1..5; 0 picks one at random.
+    int Chosenmodel = 0;
     /// The spawner whose soldier leads this one's squad; none for a leader or a loner.
     CreateAIplayer* Squadleader = nullptr;
 

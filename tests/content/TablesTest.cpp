@@ -49,7 +49,7 @@ std::vector<std::string> errorsAfter(const std::string& file, const std::functio
     const fs::path dir = fs::temp_directory_path() / ("ridgeline_tables_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const char* f : {"missions.json", "guns.json", "themes.json", "kinds.json"})
+    for (const char* f : {"missions.json", "guns.json", "themes.json", "kinds.json", "soldiers.json"})
         fs::copy_file(kTables + "/" + f, dir / f);
     std::ifstream in(dir / file);
     json doc = json::parse(in);
@@ -109,6 +109,20 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
         {"kinds.json", [](json& d) { d["kinds"][1]["generator"] = "volcano"; },
          "kinds.json: kinds[1], field \"generator\": expected one of \"village\" \"port\" \"desertbase\" "
          "\"forestcamp\" \"outpost\" \"town\" \"industrial\", got \"volcano\""},
+        {"soldiers.json", [](json& d) { d["soldiers"][2]["firerate"] = 12; },
+         "soldiers.json: soldiers[2], field \"firerate\": unknown field; README.md lists the fields"},
+        {"soldiers.json", [](json& d) { d["soldiers"][0].erase("accuracy"); },
+         "soldiers.json: soldiers[0], field \"accuracy\": missing"},
+        {"soldiers.json", [](json& d) { d["soldiers"][4]["accuracy"] = 1.5; },
+         "soldiers.json: soldiers[4], field \"accuracy\": 1.5 is outside 0..1"},
+        {"soldiers.json", [](json& d) { d["soldiers"][3]["bullet"] = "laser"; },
+         "soldiers.json: soldiers[3], field \"bullet\": expected one of \"rifle\" \"smg\" \"sniper\" \"shotgun\", got "
+         "\"laser\""},
+        {"soldiers.json", [](json& d) { d["soldiers"].erase(4); }, "soldiers.json: soldiers: 4 rows; the game has 5"},
+        {"missions.json", [](json& d) { d["missions"][7]["soldierMix"][0] = 9; },
+         "missions.json: missions[7], field \"soldierMix\": 11 soldiers, but \"soldiers\" is 7"},
+        {"missions.json", [](json& d) { d["missions"][7]["soldierMix"].erase(4); },
+         "missions.json: missions[7], field \"soldierMix\": expected a list of 5 whole numbers, got [5,0,1,1]"},
         {"themes.json", [](json& d) { d["colours"] = json::array(); },
          "themes.json: colours: unknown list; README.md lists the file's lists"},
     };
@@ -127,7 +141,7 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
 TEST(Tables, AFileThatIsNotATableIsOneLine) {
     const fs::path dir = fs::temp_directory_path() / ("ridgeline_tables_bad_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const char* f : {"missions.json", "themes.json", "kinds.json"})
+    for (const char* f : {"missions.json", "themes.json", "kinds.json", "soldiers.json"})
         fs::copy_file(kTables + "/" + f, dir / f, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "guns.json") << "{\"guns\": [";
     tables::Tables t;

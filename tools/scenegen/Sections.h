@@ -25,7 +25,8 @@ void buildWeapons(sg::Scene& s,
 void buildFinalBullet(sg::Scene& s);         // FinalBullet.cpp: the final-bullet set and its chase camera
 void buildTargets(sg::Scene& s);             // Targets.cpp: practice targets in the level sets
 void buildSoldiers(sg::Scene& s, const tables::Tables& t);  // Soldiers.cpp: spawners, patrol points, navigation bake
-void writeSoldierContent(const std::string& outDir);  // Soldiers.cpp: soldier prefabs and their animator controller
+void writeSoldierContent(const std::string& outDir,
+                         const tables::Tables& t);  // Soldiers.cpp: soldier prefabs and their animator controller
 void buildChoppers(sg::Scene& s, const tables::Tables& t);  // Chopper.cpp: helicopter spawners by the mission table
 void writeChopperContent(const std::string& outDir);        // Chopper.cpp: the helicopter prefab
 void buildLevelVariants(sg::Scene& s);  // Variants.cpp: the flank points of the two-way variant (after the soldiers)

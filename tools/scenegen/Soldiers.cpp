@@ -24,27 +24,12 @@
 
 namespace {
 
-struct Kind {
-    const char* uniform;
-    const char* trousers;
-    const char* helmet;
-    const char* webbing;
-    const char* skin;
-    int bullettype;  // AIproperties: 0 rifle, 1 smg, 2 sniper, 3 shotgun
-    int grenade;
-    float firerate, volleyPause, accuracy, falloff, inaccuracy;
-    int volley, magazine, pellets;
-};
+using Kind = tables::SoldierKind;  // a row of content/tables/soldiers.json
 
-// 1 rifleman (olive), 2 machine gunner (desert), 3 smg trooper (urban grey),
-// 4 shotgunner (woodland), 5 marksman (black).
-const Kind kKinds[5] = {
-    {"#5b6b3a", "#4d5a33", "#3f4a2a", "#3a3020", "#c8a27c", 0, 0, 12, 0.2f, 0.6f, 220, 1.0f, 15, 45, 1},
-    {"#b59a68", "#9c8458", "#7d6a48", "#5e4a30", "#b98d66", 0, 0, 13, 0.35f, 0.5f, 220, 1.4f, 25, 100, 1},
-    {"#6f7780", "#5a6068", "#474d55", "#2e3236", "#d2ad88", 1, 1, 15, 0.3f, 0.45f, 150, 1.6f, 16, 48, 1},
-    {"#3d5a36", "#34462c", "#2c3a26", "#4a3a26", "#a47a58", 3, 1, 2.6f, 0.4f, 0.55f, 90, 2.5f, 1, 10, 6},
-    {"#2a2c2e", "#232425", "#1b1c1d", "#3a3226", "#c09070", 2, 0, 1.5f, 0.5f, 0.9f, 400, 0.3f, 1, 10, 1},
-};
+/// AIproperties' bullet types: 0 rifle, 1 smg, 2 sniper, 3 shotgun.
+int bulletType(const Kind& k) {
+    return k.bullet == "smg" ? 1 : k.bullet == "sniper" ? 2 : k.bullet == "shotgun" ? 3 : 0;
+}
 
 std::string f2(float v) {
     char b[32];
@@ -285,7 +270,7 @@ Rig buildBody(sg::Node& root, const Kind& k, const std::string& healthId) {
 
     // The rifle across the chest, pointing forward; the hands hold its grips by IK.
     sg::Node& rifle = chest.child("Rifle").pos(0.1f, 0.24f, 0.3f);
-    const bool longGun = k.bullettype == 2;
+    const bool longGun = k.bullet == "sniper";
     part(rifle, "Body", boxShape(0.06f, 0.09f, longGun ? 0.95f : 0.7f, "#1f2020"), 0, 0, 0.05f);
     part(rifle, "Magazine", boxShape(0.04f, 0.16f, 0.07f, "#2b2a26"), 0, -0.1f, 0.1f);
     part(rifle, "Stock", boxShape(0.05f, 0.1f, 0.2f, "#3b2e22"), 0, -0.02f, -0.34f);
@@ -313,8 +298,8 @@ Rig buildBody(sg::Node& root, const Kind& k, const std::string& healthId) {
     return rig;
 }
 
-void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
-    const Kind& k = kKinds[kindNumber - 1];
+void soldierPrefab(const std::filesystem::path& out, const Kind& k) {
+    const int kindNumber = k.kind;
     sg::Scene s;
     const std::string rootId = "soldier";
     sg::Node& root = s.root("AIplayer" + std::to_string(kindNumber), rootId);
@@ -334,19 +319,24 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
                       {"LeftUpperLeg", kLUL},  {"LeftLowerLeg", kLLL},  {"LeftFoot", kLF},
                       {"RightUpperLeg", kRUL}, {"RightLowerLeg", kRLL}, {"RightFoot", kRF}};
     root.add("Animator").set("controller", "anim/soldier.controller.json").set("humanBones", human);
-    root.add("Braincore");
+    root.add("Braincore")
+        .set("Walkspeed", k.walkSpeed)
+        .set("Runspeed", k.runSpeed)
+        .set("Grenaderange", k.grenadeRange)
+        .set("Grenadeinterval", k.grenadeInterval);
     root.add("Brainhealth").set("health", 100).set("Bodyremovaldelay", 12);
-    root.add("Brainsight").ref("Eye", eyeId);
+    root.add("Brainsight").ref("Eye", eyeId).set("Noticetime", k.noticeTime).set("Noticerate", k.noticeRate);
     root.add("Braincover");
-    root.add("Brainaim").set("Accuracy", k.accuracy).set("Falloffdistance", k.falloff);
+    root.add("Brainaim").set("Accuracy", k.accuracy).set("Falloffdistance", k.falloffDistance);
     root.add("Braingun")
         .ref("Bulletspawn", muzzleId)
         .ref("Flashspawn", muzzleId)
         .ref("Grenadespawn", throwId)
-        .set("Firerate", k.firerate)
+        .set("Firerate", k.fireRate)
         .set("Volley", k.volley)
         .set("Volleypause", k.volleyPause)
         .set("Magazine", k.magazine)
+        .set("Reloadtime", k.reloadTime)
         .set("Pellets", k.pellets)
         .set("Inaccuracy", k.inaccuracy)
         .set("Firesound", "sounds/enemy_shot.wav")
@@ -359,8 +349,8 @@ void soldierPrefab(const std::filesystem::path& out, int kindNumber) {
         .set("Hitsound", "sounds/player_hurt_2.wav")
         .set("Footsteps", sg::json::array({"sounds/footstep_1.wav", "sounds/footstep_3.wav"}));
     root.add("AIproperties")
-        .set("_Currentbullettype", k.bullettype)
-        .set("_currentgranade", k.grenade)
+        .set("_Currentbullettype", bulletType(k))
+        .set("_currentgranade", k.grenade - 1)
         .ref("AIanim", rootId, "Animator")
         .ref("Guneffects", effectsId);
     root.add("CheckMapobject").ref("Iconobj", iconId);
@@ -389,18 +379,40 @@ struct Rng {
     float range(float a, float b) { return a + (b - a) * unit(); }
 };
 
+/// The model of each spawner of a mission, in spawner order, from its soldier mix:
+/// the charging soldiers (the first spawners) are the close-range kinds first —
+/// shotgunners, smg troopers, riflemen, machine gunners, marksmen — and the
+/// cover-seekers after them take the kinds in turn, so squads mix them.
+std::vector<int> spawnerModels(const tables::Mission& row) {
+    std::array<int, 5> left{};
+    for (std::size_t k = 0; k < left.size() && k < row.soldierMix.size(); ++k) left[k] = row.soldierMix[k];
+    std::vector<int> out;
+    for (int model : {4, 3, 1, 2, 5})
+        while (int(out.size()) < row.chargers && left[std::size_t(model - 1)] > 0) {
+            out.push_back(model);
+            --left[std::size_t(model - 1)];
+        }
+    for (bool any = true; any;) {
+        any = false;
+        for (int model : {1, 3, 2, 4, 5})
+            if (left[std::size_t(model - 1)] > 0) {
+                out.push_back(model);
+                --left[std::size_t(model - 1)];
+                any = true;
+            }
+    }
+    // A mix that falls short (the table reader refuses one) leaves the rest to chance.
+    out.resize(std::size_t(std::max(row.soldiers, 0)), 0);
+    return out;
+}
+
 sg::json posOf(sg::Node& n) { return n.toJson().value("position", sg::json::array({0, 0, 0})); }
 
 }  // namespace
 
-int missionSoldierCount(int mission) { return std::min(3 + mission / 2, 20); }
-int missionChargerCount(int mission) {
-    return mission <= 2 ? 0 : std::min(missionSoldierCount(mission) / 2, mission / 4 + 1);
-}
-
-void writeSoldierContent(const std::string& outDir) {
+void writeSoldierContent(const std::string& outDir, const tables::Tables& t) {
     const std::filesystem::path out(outDir);
-    for (int k = 1; k <= 5; ++k) soldierPrefab(out, k);
+    for (const Kind& k : t.soldierKinds) soldierPrefab(out, k);
     writeFile(out / "anim" / "soldier.controller.json", controller());
     writeFile(out / "anim" / "scripted.controller.json", scriptedController());
 }
@@ -408,11 +420,11 @@ void writeSoldierContent(const std::string& outDir) {
 /// A scripted soldier at a spot: its body (enemy-layer colliders, a "Head"),
 /// the look-out eye, the muzzle flash, hide points toward the nearest cover
 /// and an alert trigger around it.
-void scriptedSoldier(sg::Scene& s, sg::Node& group, int index, float x, float y, float z, float yaw, int kind,
+void scriptedSoldier(sg::Scene& s, sg::Node& group, int index, float x, float y, float z, float yaw, const Kind& kind,
                      bool walkable, const std::vector<std::array<float, 3>>& hides) {
     const std::string n = std::to_string(index);
     sg::Node& root = group.child("Scriptedsoldier" + n).pos(x, y, z).rot(0, yaw, 0);
-    const Rig rig = buildBody(root, kKinds[kind], "");
+    const Rig rig = buildBody(root, kind, "");
     sg::Node* rifle = s.find(rig.rifle);
     sg::Node& flash = rifle ? rifle->child("Flash").pos(0, 0.01f, 0.45f).active(false) : root.child("Flash");
     flash.add("ParticleEffect").set("preset", "MuzzleFlash").set("loop", true).set("scale", 0.6f);
@@ -486,6 +498,7 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
         if (!group) group = &set->child("Enemies", groupId);
         Rng rng(std::uint32_t(m) * 31u + 5u);
         const int count = row.soldiers, chargers = row.chargers;
+        const std::vector<int> models = spawnerModels(row);
         for (int i = 0; i < count; ++i) {
             const auto& spot = spots[std::size_t(i) % spots.size()];
             // Later soldiers at a spot stand a little around it.
@@ -493,7 +506,9 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
             const float a = rng.range(0, 6.2832f), r = ring == 0 ? 0.0f : 2.5f * float(ring);
             const float x = spot[0] + std::cos(a) * r, z = spot[2] + std::sin(a) * r;
             sg::Node& sp = group->child("Spawner" + std::to_string(i + 1)).pos(x, spot[1] + 0.3f, z).rot(0, 180, 0);
-            sg::Comp& c = sp.add("CreateAIplayer").set("Currentplayertype", i < chargers ? 0 : 1);
+            sg::Comp& c = sp.add("CreateAIplayer")
+                              .set("Currentplayertype", i < chargers ? 0 : 1)
+                              .set("Chosenmodel", models[std::size_t(i)]);
             // Squads of cover-seeking soldiers: the first of each leads.
             const int squad = row.squadSize;
             if (squad > 1 && i >= chargers && (i - chargers) % squad != 0)
@@ -522,7 +537,8 @@ void buildSoldiers(sg::Scene& s, const tables::Tables& t) {
             const auto& spot = spots[std::size_t(i + 1) % spots.size()];
             const float x = spot[0] + 3.5f, z = spot[2] - 2.0f;
             const std::vector<std::array<float, 3>> hides = {{x + 2.5f, spot[1], z + 4.0f}};
-            scriptedSoldier(s, *group, i + 1, x, spot[1] + 0.1f, z, 180, (i + m) % 5, i % 2 == 1, hides);
+            scriptedSoldier(s, *group, i + 1, x, spot[1] + 0.1f, z, 180, t.soldierKinds[std::size_t((i + m) % 5)],
+                            i % 2 == 1, hides);
         }
     }
 }

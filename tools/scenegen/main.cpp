@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         buildLevelPreview(p, t, n);
         if (!p.write((out / ("Preview" + std::to_string(n) + ".json")).string())) return 1;
     }
-    writeSoldierContent(argv[1]);
+    writeSoldierContent(argv[1], t);
     writeChopperContent(argv[1]);
     sg::Scene s;
     buildEnvironment(s);

@@ -141,6 +141,28 @@ Field<Row> colours(const char* name, std::vector<std::string> Row::*member, std:
             }};
 }
 
+/// Exactly `count` whole numbers, each in lo..hi.
+template <class Row>
+Field<Row> wholes(const char* name, std::vector<int> Row::*member, std::size_t count, int lo, int hi) {
+    return {name, [=](const json& v, Row& row, std::string& why) {
+                if (!v.is_array() || v.size() != count) {
+                    why = "expected a list of " + std::to_string(count) + " whole numbers, got " + shown(v);
+                    return false;
+                }
+                std::vector<int> out;
+                for (const json& n : v) {
+                    if (!n.is_number_integer() || n.get<long long>() < lo || n.get<long long>() > hi) {
+                        why = "expected whole numbers in " + std::to_string(lo) + ".." + std::to_string(hi) + ", got " +
+                              shown(n);
+                        return false;
+                    }
+                    out.push_back(n.get<int>());
+                }
+                row.*member = std::move(out);
+                return true;
+            }};
+}
+
 const std::vector<Field<Theme>>& themeFields() {
     static const std::vector<Field<Theme>> f = {
         text("name", &Theme::name),
@@ -200,6 +222,7 @@ const std::vector<Field<Mission>>& missionFields() {
         whole("squadSize", &Mission::squadSize, 0, 10),
         whole("scriptedSoldiers", &Mission::scriptedSoldiers, 0, 10),
         whole("helicopterHealth", &Mission::helicopterHealth, 0, 10000),
+        wholes("soldierMix", &Mission::soldierMix, kSoldierKindCount, 0, 60),
     };
     return f;
 }
@@ -235,6 +258,36 @@ const std::vector<Field<Gun>>& gunFields() {
         text("name", &Gun::name),
         whole("price", &Gun::price, 0, 10000000),
         whole("power", &Gun::power, 0, 1000),
+    };
+    return f;
+}
+
+const std::vector<Field<SoldierKind>>& soldierKindFields() {
+    static const std::vector<Field<SoldierKind>> f = {
+        whole("kind", &SoldierKind::kind, 1, kSoldierKindCount),
+        text("name", &SoldierKind::name),
+        colour("uniform", &SoldierKind::uniform),
+        colour("trousers", &SoldierKind::trousers),
+        colour("helmet", &SoldierKind::helmet),
+        colour("webbing", &SoldierKind::webbing),
+        colour("skin", &SoldierKind::skin),
+        choice("bullet", &SoldierKind::bullet, {"rifle", "smg", "sniper", "shotgun"}),
+        whole("grenade", &SoldierKind::grenade, 1, 2),
+        number("walkSpeed", &SoldierKind::walkSpeed, 0.2, 5),
+        number("runSpeed", &SoldierKind::runSpeed, 0.5, 12),
+        number("fireRate", &SoldierKind::fireRate, 0.1, 30),
+        whole("volley", &SoldierKind::volley, 1, 100),
+        number("volleyPause", &SoldierKind::volleyPause, 0, 10),
+        whole("magazine", &SoldierKind::magazine, 1, 200),
+        number("reloadTime", &SoldierKind::reloadTime, 0.2, 10),
+        whole("pellets", &SoldierKind::pellets, 1, 12),
+        number("inaccuracy", &SoldierKind::inaccuracy, 0, 10),
+        number("accuracy", &SoldierKind::accuracy, 0, 1),
+        number("falloffDistance", &SoldierKind::falloffDistance, 10, 2000),
+        number("noticeTime", &SoldierKind::noticeTime, 0, 10),
+        number("noticeRate", &SoldierKind::noticeRate, 1, 1000),
+        number("grenadeRange", &SoldierKind::grenadeRange, 0, 100),
+        number("grenadeInterval", &SoldierKind::grenadeInterval, 1, 120),
     };
     return f;
 }
@@ -385,7 +438,22 @@ bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors)
                 missions("missions[" + std::to_string(i) + "]",
                          ", field \"chargers\": " + std::to_string(out.missions[i].chargers) + " is more than its " +
                              std::to_string(out.missions[i].soldiers) + " soldiers");
+            const std::vector<int>& mix = out.missions[i].soldierMix;
+            int mixed = 0;
+            for (int n : mix) mixed += n;
+            if (!mix.empty() && mixed != out.missions[i].soldiers)
+                missions("missions[" + std::to_string(i) + "]", ", field \"soldierMix\": " + std::to_string(mixed) +
+                                                                    " soldiers, but \"soldiers\" is " +
+                                                                    std::to_string(out.missions[i].soldiers));
         }
+    }
+
+    const Report soldiers{"soldiers.json", errors};
+    if (readFile(dir, "soldiers.json", doc, soldiers)) {
+        unknownKeys(doc, {"soldiers"}, soldiers);
+        readRows(doc, "soldiers", soldierKindFields(), out.soldierKinds, soldiers);
+        inOrder(out.soldierKinds, &SoldierKind::kind, 1, kSoldierKindCount, "soldiers", "kind", soldiers);
+        uniqueNames(out.soldierKinds, "soldiers", soldiers);
     }
 
     const Report guns{"guns.json", errors};

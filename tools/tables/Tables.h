@@ -1,6 +1,6 @@
 #pragma once
 // The designer's tables under content/tables (missions.json, guns.json,
-// themes.json, kinds.json), read by the content generators and checked by the content
+// themes.json, kinds.json, soldiers.json), read by the content generators and checked by the content
 // validator. content/tables/README.md documents every field.
 //
 // Each file holds arrays of rows; a row is an object of named fields. The reader
@@ -20,6 +20,8 @@ namespace tables {
 /// Rows the game expects: one per mission (numbered from 1) and one per gun (from 0).
 constexpr int kMissionCount = 35;
 constexpr int kGunCount = 30;
+/// Soldier kinds, the models "AIplayer1".."AIplayer5" (rows numbered from 1).
+constexpr int kSoldierKindCount = 5;
 
 /// A level theme: the colours of a valley and how wooded it is. Colours are "#rrggbb".
 struct Theme {
@@ -67,6 +69,32 @@ struct Mission {
     int squadSize = 0;               ///< soldiers per squad under a leader; 0 or 1: no squads
     int scriptedSoldiers = 0;        ///< scripted soldiers standing guard, also counted into the kill target
     int helicopterHealth = 0;        ///< the helicopter called in for the last stand, its health; 0: none
+    /// How many of the spawned soldiers are of each kind (soldiers.json's rows 1..5); sums to `soldiers`.
+    std::vector<int> soldierMix;
+};
+
+/// A kind of soldier: how it looks, fights and notices; the model "AIplayer<kind>".
+struct SoldierKind {
+    int kind = 0;  ///< 1..kSoldierKindCount, rows in this order
+    std::string name;
+    std::string uniform, trousers, helmet, webbing, skin;  ///< "#rrggbb"
+    std::string bullet;         ///< "rifle", "smg", "sniper" or "shotgun": the tracer its shots show
+    int grenade = 1;            ///< 1 or 2: the pooled grenade it throws
+    float walkSpeed = 0;        ///< units a second, calm
+    float runSpeed = 0;         ///< units a second, engaged
+    float fireRate = 0;         ///< rounds a second within a volley
+    int volley = 0;             ///< rounds per volley
+    float volleyPause = 0;      ///< seconds between volleys
+    int magazine = 0;           ///< rounds before a reload
+    float reloadTime = 0;       ///< seconds
+    int pellets = 0;            ///< pellets per round (a shotgun's spread)
+    float inaccuracy = 0;       ///< spread of the visible bullets, degrees
+    float accuracy = 0;         ///< chance of a hit at point-blank range, settled, 0..1
+    float falloffDistance = 0;  ///< units over which that chance halves
+    float noticeTime = 0;       ///< seconds a calm soldier needs to make out a player close by
+    float noticeRate = 0;       ///< units of distance that add a second to it
+    float grenadeRange = 0;     ///< farthest throw, units; 0: it throws none
+    float grenadeInterval = 0;  ///< seconds between its grenades
 };
 
 /// How a rifle looks: its colours and the lengths of its barrel and scope.
@@ -103,6 +131,7 @@ struct Tables {
     std::vector<Mission> missions;
     std::vector<GunModel> gunModels;
     std::vector<Gun> guns;
+    std::vector<SoldierKind> soldierKinds;
 
     /// By name; nullptr when there is none.
     const Theme* theme(const std::string& name) const;
@@ -110,8 +139,9 @@ struct Tables {
     const GunModel* gunModel(const std::string& name) const;
 };
 
-/// Reads and checks the four tables in `dir`, and checks them against each other
-/// (a row per mission and per gun, in order; every theme, kind and model named exists).
+/// Reads and checks the five tables in `dir`, and checks them against each other
+/// (a row per mission, per gun and per soldier kind, in order; every theme, kind and model
+/// named exists; every mission's soldier mix adds up to its soldiers).
 /// False when anything is wrong; each problem is one line in `errors`.
 bool load(const std::string& dir, Tables& out, std::vector<std::string>& errors);
 
