@@ -14,8 +14,12 @@ void Levelshandler::start() {
                      " sets in Alllevels); no level switched on");
         return;
     }
-    if (rl::GameObject* level = Alllevels[std::size_t(index)])
+    if (rl::GameObject* level = Alllevels[std::size_t(index)]) {
         level->setActive(true);
-    else
+        if (index == 0 && Level1players && !Level1players->activeInHierarchy()) {
+            UIcontrol::Waitingtarget = Level1playerstarget;
+            if (UIcontrol* u = UIcontrol::Obj.get()) u->Settarget();
+        }
+    } else
         rl::logError("Levelshandler: Alllevels entry ", index, " is empty; fill it in the mission scene");
 }

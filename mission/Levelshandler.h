@@ -12,6 +12,7 @@ public:
     static void bind(rl::ClassBuilder<Levelshandler>& b) {
         b.field("Alllevels", &Levelshandler::Alllevels);
         b.field("Level1players", &Levelshandler::Level1players);
+        b.field("Level1playerstarget", &Levelshandler::Level1playerstarget);
     }
 
     static rl::Ref<Levelshandler> Obj;
@@ -20,6 +21,9 @@ public:
     std::vector<rl::GameObject*> Alllevels;
     /// Enemy group of mission 1, kept off until the tutorial lets it go.
     rl::GameObject* Level1players = nullptr;
+    /// Kills the group brings into the target once it is let go (its spawners and
+    /// guards), shown on the counter while it waits.
+    int Level1playerstarget = 0;
 
     void start() override;
 };

@@ -143,9 +143,11 @@ void Tutorial::Enabelallbuttons() {
     showPicture(Crouchbtn, true);
     Disablejoystick = false;
     Levelshandler* levels = Levelshandler::Obj.get();
-    if (levels && levels->Level1players)
+    if (levels && levels->Level1players) {
+        // They count themselves in as they start.
+        UIcontrol::Waitingtarget = 0;
         levels->Level1players->setActive(true);
-    else
+    } else
         rl::logError("Tutorial: no Levelshandler with a Level1players group; mission 1's enemies stay away");
     // The group's spawners count themselves into the kill target as they start;
     // the counter is written again once they have.

@@ -14,6 +14,7 @@ bool UIcontrol::CheckCrouch = false;
 bool UIcontrol::CheckJump = false;
 rl::Ref<UIcontrol> UIcontrol::Obj;
 int UIcontrol::Leveltarget = 0;
+int UIcontrol::Waitingtarget = 0;
 int UIcontrol::Noofenemieskilled = 0;
 int UIcontrol::Noofheadshots = 0;
 int UIcontrol::Levelselected = 1;
@@ -21,6 +22,7 @@ int UIcontrol::Levelselected = 1;
 void UIcontrol::awake() {
     Obj = this;
     Leveltarget = 0;
+    Waitingtarget = 0;
     Noofenemieskilled = 0;
     Noofheadshots = 0;
     Enableshoot = false;

@@ -34,6 +34,9 @@ public:
     static bool CheckJump;    ///< the jump button is held; not reset with a new controller
     static rl::Ref<UIcontrol> Obj;
     static int Leveltarget;  ///< kills needed; each spawner adds 1 when it starts
+    /// Enemies of the level set held back (mission 1's group, until the tutorial lets it
+    /// go): the counter shows them in the target before they count themselves in.
+    static int Waitingtarget;
     static int Noofenemieskilled;
     static int Noofheadshots;
     static int Levelselected;  ///< mission number, from 1; survives scene changes

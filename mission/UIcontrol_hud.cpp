@@ -86,7 +86,7 @@ bool UIcontrol::Countkill() {
 }
 
 void UIcontrol::Settarget() {
-    setText(Targettext, std::to_string(Noofenemieskilled) + " / " + std::to_string(Leveltarget));
+    setText(Targettext, std::to_string(Noofenemieskilled) + " / " + std::to_string(Leveltarget + Waitingtarget));
 }
 
 void UIcontrol::CheckCash() { setText(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }

@@ -121,7 +121,11 @@ TEST_F(MissionScene, StartsWithPagesHiddenAndTheCounterWritten) {
             EXPECT_TRUE(o->activeInHierarchy()) << shown;
         }
     EXPECT_FALSE(u->Sniperscope->enabled());
-    EXPECT_EQ(u->Targettext->text(), "0 / " + std::to_string(UIcontrol::Leveltarget));
+    // Mission 1's soldiers wait for the tutorial and have not counted themselves in,
+    // but the counter already shows them.
+    EXPECT_EQ(UIcontrol::Leveltarget, 0);
+    EXPECT_GT(Levelshandler::Obj->Level1playerstarget, 0);
+    EXPECT_EQ(u->Targettext->text(), "0 / " + std::to_string(Levelshandler::Obj->Level1playerstarget));
     EXPECT_EQ(u->Sniperscope->sprite, u->Allsniperscopes[0]);
     // The pages draw over the display.
     EXPECT_GT(named("Pages")->getComponent<rl::Canvas>()->sortOrder,

@@ -103,7 +103,13 @@ void buildMissionController(sg::Scene& s, const tables::Tables& tables) {
 
     std::vector<std::string> sets;
     for (int m = 1; m <= kMissionCount; ++m) sets.push_back(ids::levelSet(m));
-    mc.add("Levelshandler").refs("Alllevels", sets).ref("Level1players", level1Enemies);
+    // The group's spawners and guards are mission 1's soldiers and scripted soldiers.
+    const int level1Target =
+        tables.missions.empty() ? 0 : tables.missions[0].soldiers + tables.missions[0].scriptedSoldiers;
+    mc.add("Levelshandler")
+        .refs("Alllevels", sets)
+        .ref("Level1players", level1Enemies)
+        .set("Level1playerstarget", level1Target);
 
     // Cues: flat 2-D sound, one at a time.
     mc.add("AudioSource").set("playOnAwake", false).set("spatialBlend", 0.0f).set("volume", 0.9f);
