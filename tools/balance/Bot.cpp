@@ -15,6 +15,7 @@
 #include "mission/UIcontrol.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/nav/Nav.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "player/CameraControllesAssaults.h"
@@ -36,6 +37,9 @@ constexpr Vec2 kFingerSpots[] = {{640, 420}, {820, 300}, {460, 300}};
 // Pixels the finger may travel from where it went down before it is lifted and put
 // down again (a player's thumb runs out of screen too).
 constexpr float kFingerReach = 260;
+// Seconds the view takes to close most of the way to the look angles (it eases at
+// four per second).
+constexpr float kViewLag = 0.25f;
 
 float wrap180(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
@@ -202,7 +206,15 @@ bool Bot::turnToward(float yaw, float pitch, float settle) {
     m_lastRotX = m_look->rotationX;
     m_lastRotY = m_look->rotationY;
 
-    const float ex = wrap180(yaw - m_look->rotationX), ey = pitch - m_look->rotationY;
+    // A moving soldier: the view eases toward the look angles (a quarter second's
+    // lag), so the finger leads him by what he moves in that time.
+    const float vyaw = wrap180(yaw - m_prevYaw) * 60, vpitch = (pitch - m_prevPitch) * 60;
+    const bool sameMark = std::abs(wrap180(yaw - m_prevYaw)) < 1 && std::abs(pitch - m_prevPitch) < 1;
+    m_leadYaw = sameMark ? m_leadYaw + (vyaw * kViewLag - m_leadYaw) * 0.2f : 0;
+    m_leadPitch = sameMark ? m_leadPitch + (vpitch * kViewLag - m_leadPitch) * 0.2f : 0;
+    m_prevYaw = yaw;
+    m_prevPitch = pitch;
+    const float ex = wrap180(yaw + m_leadYaw - m_look->rotationX), ey = pitch + m_leadPitch - m_look->rotationY;
     if (std::abs(ex) > 0.002f || std::abs(ey) > 0.002f) {
         if (!m_fingerDown) {
             m_fingerStart = m_fingerPos = kFingerSpots[m_fingerSpot];
@@ -226,8 +238,17 @@ bool Bot::turnToward(float yaw, float pitch, float settle) {
     // Is the view itself (which eases toward the look angles) there yet?
     float vy, vp;
     anglesOf(m_look->transform(), m_look->transform().forward(), vy, vp);
-    return std::abs(wrap180(yaw - vy)) < settle && std::abs(pitch - vp) < settle && std::abs(ex) < settle &&
-           std::abs(ey) < settle;
+    return std::abs(wrap180(yaw - vy)) < settle && std::abs(pitch - vp) < settle;
+}
+
+MissionResult Bot::result() const {
+    if (m_finished) return m_result;
+    MissionResult r = m_result;
+    r.target = UIcontrol::Leveltarget;
+    r.kills = UIcontrol::Noofenemieskilled;
+    r.headShots = UIcontrol::Noofheadshots;
+    if (UIcontrol* ui = UIcontrol::Obj.get()) r.deaths = ui->Resumecount;
+    return r;
 }
 
 void Bot::beforeFrame(double t) {
@@ -356,9 +377,10 @@ void Bot::combat(double t) {
         }
         m_target = nullptr;
         // Nothing in sight: stand to look over the cover again.
-        if (crouched && t >= m_nextAction && !hurtLately) {
+        if (crouched && t >= m_nextAction) {
             pressKey(int(rl::Key::C));
             m_nextAction = t + 0.5;
+            m_noDuckUntil = t + 4;
             return;
         }
         if (m_backing) rl::Input::injectKeyUp(rl::Key::S);
@@ -373,13 +395,29 @@ void Bot::combat(double t) {
             if (d < best) best = d, near = &e;
         }
         if (near && t - m_lastSeen > 6) {
+            // The mini-map shows where he is: walk the way the ground allows, corner by
+            // corner of the navigation mesh's path, else straight at him.
+            const Vec3 me = body->Playerposition();
+            const Vec3 goal = near->root->transform().position();
+            if (t >= m_nextPath) {
+                m_path.clear();
+                if (rl::NavSystem* nav = rl::NavSystem::of(m_world)) nav->mesh().calculatePath(me, goal, m_path);
+                m_nextPath = t + 2;
+            }
+            Vec3 aimAt = goal;
+            for (const Vec3& corner : m_path) {
+                const Vec3 d = corner - me;
+                if (std::sqrt(d.x * d.x + d.z * d.z) > 2.5f) {
+                    aimAt = corner;
+                    break;
+                }
+            }
             float yaw, pitch;
-            anglesOf(m_look->transform(), near->root->transform().position() - eye, yaw, pitch);
+            anglesOf(m_look->transform(), Vec3{aimAt.x - me.x, 0, aimAt.z - me.z}, yaw, pitch);
             const bool facing = turnToward(yaw, 0, 3);
             const bool walk = facing && std::fmod(t - m_lastSeen, 4.0) < 3.0;
             setWalking(walk);
             // Walked into something: a few steps to the side, alternately left and right.
-            const Vec3 me = body->Playerposition();
             if (t >= m_nextStuckCheck) {
                 if (m_walking && (me - m_stuckFrom).length() < 1.0f && t >= m_sideUntil) {
                     m_sideKey = m_sideKey == int(rl::Key::D) ? int(rl::Key::A) : int(rl::Key::D);
@@ -398,9 +436,12 @@ void Bot::combat(double t) {
     }
     m_lastSeen = -1;
     setWalking(false);
-    // A careful player ducks while the gun reloads when shots come in, then rises to aim.
+    // A careful player fights from cover: crouched while the soldier can still be
+    // seen from there; when he cannot, up for a few seconds to shoot, ducking
+    // between shots while bullets come in.
     if (m_skill.takesCover && t >= m_nextAction) {
-        const bool wantCrouch = gun->isreloading && hurtLately;
+        const bool gunBusy = gun->isreloading || gun->timefire > 0.3f;
+        const bool wantCrouch = crouched || t >= m_noDuckUntil || (gunBusy && hurtLately);
         if (wantCrouch != crouched) {
             pressKey(int(rl::Key::C));
             m_nextAction = t + 0.5;
@@ -426,7 +467,12 @@ void Bot::combat(double t) {
             rl::Input::injectKeyUp(rl::Key::S);
         m_backing = tooSteep;
     }
-    const bool onTarget = turnToward(yaw + m_errYaw, std::min(pitch, 30.0f) + m_errPitch, m_skill.settle);
+    // The trigger is pulled once the view rests within the skill's tolerance or a
+    // third of the part's own size, whichever is larger.
+    const float dist = std::max((part->bounds().center - eye).length(), 1.0f);
+    const float size = std::min(part->bounds().extents.x, part->bounds().extents.y) / dist * kDeg;
+    const bool onTarget =
+        turnToward(yaw + m_errYaw, std::min(pitch, 30.0f) + m_errPitch, std::max(m_skill.settle, size / 3));
     const bool ready = !gun->isreloading && gun->canfire && gun->currentammo > 0 && gun->timefire <= 0;
     if (m_trace && t >= m_nextTrace) {
         m_nextTrace = t + 1;

@@ -40,7 +40,7 @@ struct MissionResult {
     double seconds = 0;  ///< game seconds from the mission scene to its result page
     int shots = 0, hits = 0, headShots = 0, kills = 0, target = 0;
     float damageTaken = 0;  ///< hit points lost, over every life
-    int deaths = 0;         ///< resume offers used (plus the last death of a failed attempt)
+    int deaths = 0;         ///< deaths: the resume offers used and the one that failed the mission
 };
 
 class Bot {
@@ -52,7 +52,8 @@ public:
     void afterFrame(double gameTime);
     /// The result page is up.
     bool finished() const { return m_finished; }
-    MissionResult result() const { return m_result; }
+    /// The figures so far (the mission's counters as they stand when it has not ended).
+    MissionResult result() const;
     /// A line a second on what the bot sees and does.
     void setTrace(bool on) { m_trace = on; }
 
@@ -91,6 +92,7 @@ private:
     float m_gain = 0.01f;  ///< degrees of look per pixel of drag, measured as the bot plays
     float m_pendingPixels = 0, m_pendingPixelsY = 0;
     float m_lastRotX = 0, m_lastRotY = 0;
+    float m_prevYaw = 0, m_prevPitch = 0, m_leadYaw = 0, m_leadPitch = 0;  ///< degrees; the mark's motion
     int m_stuckFrames = 0;
 
     // the fight
@@ -112,6 +114,9 @@ private:
     rl::Vec3 m_stuckFrom;
     int m_sideKey = 0;
     bool m_sideDown = false;
+    double m_noDuckUntil = 0;      ///< standing to see over the cover until then
+    std::vector<rl::Vec3> m_path;  ///< corners toward the soldier out of sight
+    double m_nextPath = 0;
     double m_lastSeen = -1;  ///< when the last enemy went out of sight; -1 while one is in sight
     bool m_trace = false;
     double m_nextTrace = 0;

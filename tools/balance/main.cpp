@@ -28,6 +28,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/Prefs.h"
 #include "services/RatePopHandler.h"
 #include "tools/balance/Bot.h"
 #include "tools/balance/Report.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
                     rl::SceneLoader::loadScene("Ingame");
                     s.until([&] { return s.inScene("Ingame") && UIcontrol::Obj.get(); }, 60);
                 }
+                const int unlockedBefore = rl::prefs::getInt(Upgradepage::Totalmissionsunlocked);
                 balance::Bot bot(s.world(), skill, args.seed * 1000 + std::uint64_t(m) * 10 + std::uint64_t(a));
                 bot.setTrace(args.trace);
                 const double start = s.time();
@@ -222,11 +224,15 @@ int main(int argc, char** argv) {
                 }
                 balance::MissionResult r = bot.result();
                 if (!bot.finished()) r.seconds = s.time() - start;
+                // A mission that opened the next one was won, whatever the counters say
+                // (a helicopter's fall completes it without a kill; the result page may
+                // come late behind a rating prompt).
+                r.won = r.won || rl::prefs::getInt(Upgradepage::Totalmissionsunlocked) > unlockedBefore;
                 row.result.shots += r.shots;
                 row.result.hits += r.hits;
                 row.result.headShots += r.headShots;
                 row.result.damageTaken += r.damageTaken;
-                row.result.deaths += r.deaths + (r.won ? 0 : 1);
+                row.result.deaths += r.deaths;
                 row.result.seconds += r.seconds;
                 row.result.kills = r.kills;
                 row.result.target = r.target;
