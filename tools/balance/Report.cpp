@@ -64,13 +64,14 @@ bool Report::writeMarkdown(const std::string& path) const {
         shots += r.result.shots, hits += r.result.hits, heads += r.result.headShots;
         deaths += r.result.deaths, secs += r.result.seconds;
     }
-    std::snprintf(buf, sizeof buf,
-                  "\n%s skill, seed %llu: %d of %d missions won, %d guns bought (one every %.1f missions), "
-                  "%d shots, %d hits (%.0f %%), %d head shots, %d deaths, %.0f s of play in %.0f s of real "
-                  "time; %d cash at the start.\n",
-                  skill.c_str(), static_cast<unsigned long long>(seed), wins(), int(rows.size()), buys,
-                  buys ? double(rows.size()) / buys : 0.0, shots, hits, shots ? 100.0 * hits / shots : 0.0, heads,
-                  deaths, secs, wallSeconds, startCash);
+    std::snprintf(
+        buf, sizeof buf,
+        "\n%s skill, seed %llu, buying by %s: %d of %d missions won, %d guns bought (one every %.1f missions), "
+        "%d shots, %d hits (%.0f %%), %d head shots, %d deaths, %.0f s of play in %.0f s of real "
+        "time; %d cash at the start.\n",
+        skill.c_str(), static_cast<unsigned long long>(seed), buying.c_str(), wins(), int(rows.size()), buys,
+        buys ? double(rows.size()) / buys : 0.0, shots, hits, shots ? 100.0 * hits / shots : 0.0, heads, deaths, secs,
+        wallSeconds, startCash);
     o << buf;
     std::ofstream f(path, std::ios::binary);
     f << o.str();
@@ -209,7 +210,12 @@ bool Report::writePlot(const std::string& path) const {
     float px = X(float(first - 1)), py = -1;
     for (const Row& r : rows) {
         const int next = r.gun + 1 < int(prices.size()) ? prices[std::size_t(r.gun + 1)] : -1;
-        if (next < 0) continue;
+        if (next < 0) {
+            // The dearest gun is owned: nothing left to save for.
+            if (py >= 0) p.line(px, py, X(float(r.mission - 1)), py, nextC, 2.5f);
+            py = -1;
+            continue;
+        }
         const float y = Y(float(next));
         if (py >= 0) p.line(px, py, X(float(r.mission - 1)), py, nextC, 2.5f);
         if (py >= 0 && py != y) p.line(X(float(r.mission - 1)), py, X(float(r.mission - 1)), y, nextC, 2.5f);

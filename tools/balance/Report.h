@@ -20,6 +20,7 @@ struct Report {
         MissionResult result;
     };
     std::string skill;
+    std::string buying;  ///< how guns were chosen: "firepower" or "dearest"
     std::uint64_t seed = 0;
     int startCash = 0;  ///< in hand when the menu first opened (the welcome gift)
     std::vector<int> prices;

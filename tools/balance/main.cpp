@@ -5,10 +5,12 @@
 //
 //   balance [--skill low|middle|high] [--seed N] [--from M] [--to M]
 //           [--report FILE.md] [--plot FILE.png] [--attempts N] [--trace]
+//           [--buy firepower|dearest]
 //
 // It starts at the start scene as a fresh install would (a store of its own in a
 // temporary folder, removed at the end), takes the welcome gift, and between missions
-// buys the dearest better gun it can afford on the upgrade page. Exit status: 0 when
+// buys on the upgrade page the gun it can afford with the most firepower (damage times
+// clip) that hits harder than the one in hand. Exit status: 0 when
 // every mission was won, 1 when one was lost on every attempt, 2 for a bad option or
 // a game that would not start.
 #include <unistd.h>
@@ -47,6 +49,7 @@ struct Args {
     std::uint64_t seed = 1;
     int from = 1, to = 35, attempts = 3;
     bool trace = false;
+    bool dearest = false;  ///< buy the dearest better gun rather than the most firepower
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -63,6 +66,8 @@ bool parse(int argc, char** argv, Args& a) {
         long n = 0;
         if (k == "--trace") {
             a.trace = true;
+        } else if (k == "--buy" && v && (std::string(v) == "dearest" || std::string(v) == "firepower")) {
+            a.dearest = std::string(v) == "dearest", ++i;
         } else if (k == "--skill" && v) {
             a.skill = v, ++i;
         } else if (k == "--report" && v) {
@@ -113,24 +118,48 @@ private:
     double m_time = 0;
 };
 
-/// The dearest gun above the best one owned that the cash pays for, bought through
-/// the upgrade page's own buttons; -1 when none.
-int buyBestGun(Upgradepage& page, int owned) {
-    const int cash = Upgradepage::CheckCash();
-    int pick = -1;
-    for (int g = owned + 1; g < int(page.Bikescosts.size()); ++g)
-        if (Upgradepage::checkGunlockstats(g) && page.Bikescosts[std::size_t(g)] <= cash) pick = g;
-    if (pick < 0) return -1;
-    while (Upgradepage::Gunindexvalue < pick) page.Nextbuttonclicked();
-    while (Upgradepage::Gunindexvalue > pick) page.Prevbuttonclicked();
+/// Steps the upgrade page to gun `g` and presses its buy button; `g`, or -1 when the
+/// purchase did not go through.
+int buyThrough(Upgradepage& page, int g) {
+    while (Upgradepage::Gunindexvalue < g) page.Nextbuttonclicked();
+    while (Upgradepage::Gunindexvalue > g) page.Prevbuttonclicked();
     page.Purchasegunnow();
-    return Upgradepage::checkGunlockstats(pick) ? -1 : pick;
+    return Upgradepage::checkGunlockstats(g) ? -1 : g;
 }
 
-int bestOwned(const Upgradepage& page) {
+/// What a gun does by the upgrade page's figures: damage a round times rounds a clip.
+int firepower(const Upgradepage& page, int g) {
+    if (g < 0 || g >= int(page.UpgradeWeapons.size())) return 0;
+    const Upgradepage::Weapons& w = page.UpgradeWeapons[std::size_t(g)];
+    return w.Damage * w.Bullets;
+}
+
+/// Of the guns the cash pays for that hit harder than the one in hand, the one with
+/// the most firepower, bought through the upgrade page's own buttons; -1 when none.
+/// With `dearest`, the dearest gun past the one in hand instead.
+int buyBestGun(Upgradepage& page, int owned, bool dearest) {
+    const int cash = Upgradepage::CheckCash();
+    int pick = -1;
+    if (dearest)
+        for (int g = owned + 1; g < int(page.Bikescosts.size()); ++g)
+            if (Upgradepage::checkGunlockstats(g) && page.Bikescosts[std::size_t(g)] <= cash) pick = g;
+    if (dearest) return pick < 0 ? -1 : buyThrough(page, pick);
+    const int damageNow = owned < int(page.UpgradeWeapons.size()) ? page.UpgradeWeapons[std::size_t(owned)].Damage : 0;
+    for (int g = 0; g < int(page.Bikescosts.size()); ++g) {
+        if (!Upgradepage::checkGunlockstats(g) || page.Bikescosts[std::size_t(g)] > cash) continue;
+        if (g >= int(page.UpgradeWeapons.size()) || page.UpgradeWeapons[std::size_t(g)].Damage <= damageNow) continue;
+        if (firepower(page, g) <= firepower(page, owned)) continue;
+        if (pick < 0 || firepower(page, g) > firepower(page, pick)) pick = g;
+    }
+    return pick < 0 ? -1 : buyThrough(page, pick);
+}
+
+/// The owned gun the bot plays with: the one with the most firepower (the last one
+/// bought with `dearest`).
+int bestOwned(const Upgradepage& page, bool dearest) {
     int best = 0;
     for (int g = 0; g < int(page.Bikescosts.size()); ++g)
-        if (!Upgradepage::checkGunlockstats(g)) best = g;
+        if (!Upgradepage::checkGunlockstats(g) && (dearest || firepower(page, g) > firepower(page, best))) best = g;
     return best;
 }
 
@@ -141,7 +170,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) {
         std::fputs(
             "usage: balance [--skill low|middle|high] [--seed N] [--from M] [--to M] [--attempts N]\n"
-            "               [--report FILE.md] [--plot FILE.png]\n",
+            "               [--report FILE.md] [--plot FILE.png] [--buy firepower|dearest] [--trace]\n",
             stderr);
         return 2;
     }
@@ -164,6 +193,7 @@ int main(int argc, char** argv) {
     balance::Report report;
     report.skill = skill.name;
     report.seed = args.seed;
+    report.buying = args.dearest ? "dearest" : "firepower";
     int status = 0;
     {
         rl::app::Engine engine(opt);
@@ -183,17 +213,17 @@ int main(int argc, char** argv) {
         Upgradepage* page = Upgradepage::Obj.get();
         report.prices = page->Bikescosts;
         report.gunNames = page->Gunnames;
-        int owned = bestOwned(*page);
+        int owned = bestOwned(*page, args.dearest);
         for (int m = args.from; m <= args.to; ++m) {
             balance::Report::Row row;
             row.mission = m;
             page = Upgradepage::Obj.get();
             if (page) {
-                if (const int g = buyBestGun(*page, owned); g >= 0) {
+                if (const int g = buyBestGun(*page, owned, args.dearest); g >= 0) {
                     owned = g;
                     row.bought = g;
                 }
-                owned = bestOwned(*page);
+                owned = bestOwned(*page, args.dearest);
                 Upgradepage::Gunindexvalue = owned;
             }
             row.gun = owned;
