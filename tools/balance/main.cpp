@@ -5,7 +5,7 @@
 //
 //   balance [--skill low|middle|high] [--seed N] [--from M] [--to M]
 //           [--report FILE.md] [--plot FILE.png] [--attempts N] [--trace]
-//           [--buy firepower|dearest]
+//           [--buy firepower|dearest] [--cash N]
 //
 // It starts at the start scene as a fresh install would (a store of its own in a
 // temporary folder, removed at the end), takes the welcome gift, and between missions
@@ -48,6 +48,7 @@ struct Args {
     std::string skill = "middle", report, plot;
     std::uint64_t seed = 1;
     int from = 1, to = 35, attempts = 3;
+    long cash = 0;  ///< added to the welcome gift, to replay a stretch of the run with its savings
     bool trace = false;
     bool dearest = false;  ///< buy the dearest better gun rather than the most firepower
 };
@@ -82,6 +83,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.to = int(n);
         } else if (k == "--attempts" && number(1, 10, n)) {
             a.attempts = int(n);
+        } else if (k == "--cash" && number(0, 10000000, n)) {
+            a.cash = n;
         } else {
             std::fprintf(stderr, "balance: bad option %s\n", k.c_str());
             return false;
@@ -170,7 +173,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) {
         std::fputs(
             "usage: balance [--skill low|middle|high] [--seed N] [--from M] [--to M] [--attempts N]\n"
-            "               [--report FILE.md] [--plot FILE.png] [--buy firepower|dearest] [--trace]\n",
+            "               [--report FILE.md] [--plot FILE.png] [--buy firepower|dearest] [--cash N]\n"
+            "               [--trace]\n",
             stderr);
         return 2;
     }
@@ -209,6 +213,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "balance: the menu never came\n");
             return 2;
         }
+        if (args.cash > 0) Upgradepage::Addcash(int(args.cash));
         report.startCash = Upgradepage::CheckCash();
         Upgradepage* page = Upgradepage::Obj.get();
         report.prices = page->Bikescosts;
