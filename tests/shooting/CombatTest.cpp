@@ -4,7 +4,9 @@
 // spawners make of the generated soldier prefabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "Range.h"
 #include "enemies/AIproperties.h"
@@ -332,6 +334,21 @@ TEST(Combat, AimingSteeplyTheHandsStayOnTheRifle) {
             ASSERT_NE(hand, nullptr);
             EXPECT_LT(rl::distance(hand->position(), grip->position()), 0.02f);
         }
+        // Sweeping between steep aims up and down, both hands keep to their grips
+        // in every frame, not a frame behind the chest's turn.
+        rl::Transform* right = anim->getBoneTransform(rl::HumanBone::RightHand);
+        rl::Transform* left = anim->getBoneTransform(rl::HumanBone::LeftHand);
+        rl::Transform* fore = s->transform().find("Hips/Chest/Rifle/Handguard");
+        ASSERT_TRUE(right && left && fore);
+        float worst = 0;
+        for (int i = 0; i < 120; ++i) {
+            aim->Aimat({0, 1.4f + 15 * std::sin(float(i) * 0.12f), 0});
+            f.r.tick(1.0f / 60);
+            if (i < 10) continue;
+            worst = std::max({worst, rl::distance(right->position(), grip->position()),
+                              rl::distance(left->position(), fore->position())});
+        }
+        EXPECT_LT(worst, 0.02f);
     }
     rl::resources::clear();
     rl::assets::setRoot("");

@@ -275,7 +275,9 @@ Rig buildBody(sg::Node& root, const Kind& k, const std::string& healthId) {
     part(rifle, "Magazine", boxShape(0.04f, 0.16f, 0.07f, "#2b2a26"), 0, -0.1f, 0.1f);
     part(rifle, "Stock", boxShape(0.05f, 0.1f, 0.2f, "#3b2e22"), 0, -0.02f, -0.34f);
     sg::Node& grip = rifle.child("Grip").pos(0, -0.05f, -0.12f);
-    sg::Node& guard = rifle.child("Handguard").pos(0, -0.03f, 0.12f);
+    // The left hand holds at the magazine well, where the arm reaches with the elbow
+    // still bent (0.55 units from the shoulder; the arm is 0.57 long).
+    sg::Node& guard = rifle.child("Handguard").pos(0, -0.03f, 0.03f);
     sg::Node& muzzle = rifle.child("Muzzle").pos(0, 0.01f, longGun ? 0.53f : 0.41f);
     sg::Node& effects = rifle.child("Guneffects").pos(0, 0.01f, longGun ? 0.53f : 0.41f);
     sg::Node& throwHand = chest.child("Grenadespawn").pos(-0.3f, 0.55f, 0.1f);
