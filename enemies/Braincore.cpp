@@ -158,6 +158,24 @@ void Braincore::stopGun() {
     if (m_gun) m_gun->Settrigger(false);
 }
 
+void Braincore::investigate(float speed) {
+    // Where the player was heard or last seen is where they may still be, behind
+    // cover: the soldier goes to look from as far as it keeps from the player's
+    // cover, not up to the spot, and one already nearer stays where it is.
+    const rl::Vec3 place = m_sight->Lastknownposition(), here = transform().position();
+    rl::Vec3 to = place - here;
+    to.y = 0;
+    const float len = to.length();
+    if (len <= Coverkeepaway) {
+        m_moving = false;
+        if (m_agent && m_agent->isActiveAndEnabled()) m_agent->resetPath();
+        return;
+    }
+    rl::Vec3 onMesh = place - to / len * Coverkeepaway;
+    if (world()) rl::NavSystem::of(*world())->mesh().samplePosition(onMesh, 4, onMesh);
+    moveTo(onMesh, speed);
+}
+
 bool Braincore::moveTo(rl::Vec3 p, float speed) {
     if (!m_agent || !m_agent->isActiveAndEnabled()) return false;
     // Before its level's mesh is baked (the set's first frame) it stands and asks again later.
@@ -446,7 +464,7 @@ void Braincore::Think(float dt) {
             // Only heard: go and look.
             if (m_mode != Investigate) {
                 setMode(Investigate);
-                moveTo(m_sight->Lastknownposition(), Runspeed * 0.7f);
+                investigate(Runspeed * 0.7f);
             }
         }
     } else if (!knows) {
@@ -457,7 +475,7 @@ void Braincore::Think(float dt) {
         if (m_cover) m_cover->Release();
         m_crouched = false;
         setMode(Investigate);
-        moveTo(m_sight->Lastknownposition(), Walkspeed * 1.5f);
+        investigate(Walkspeed * 1.5f);
     }
 
     switch (m_mode) {

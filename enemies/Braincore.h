@@ -118,6 +118,7 @@ public:
 private:
     void setMode(int m);
     bool moveTo(rl::Vec3 p, float speed);
+    void investigate(float speed);  ///< goes to look at the last known place of the player
     bool arrived() const;
     void watchProgress(float dt);
     void calm(float dt);

@@ -194,6 +194,29 @@ TEST(Combat, SoldiersWhoSeeThePlayerTakeCoverOrFightInTheOpenAndHitThem) {
     UIcontrol::Levelselected = 1;
 }
 
+TEST(Combat, ASoldierWhoOnlyHearsThePlayerGoesToLookFromAfarNotUpToThem) {
+    // The player fires from behind a tall wall; a calm soldier 40 units away hears
+    // it and goes to look, stopping as far short of the sound as it keeps from a
+    // player's cover (the sound gives the place away only roughly, within 4 units).
+    UIcontrol::Levelselected = 8;
+    Field f;
+    rl::GameObject* wall = f.r.world.createObject("Wall");
+    wall->transform().setPosition({0, 1.5f, 2});
+    wall->addComponent<rl::BoxCollider>()->setSize({8, 3, 0.4f});
+    f.bake();
+    Soldier s = soldier(f, {0, 0, 40}, Braincore::Coverseeking, true);
+    f.r.tick();
+    Brainsight::Makenoise({0, 1.45f, 0}, 60);
+    float nearest = 1e9f;
+    for (int i = 0; i < 60 * 20; ++i) {
+        f.r.tick(1.0f / 60);
+        nearest = std::min(nearest, rl::distance(s.root->transform().position(), {}));
+    }
+    EXPECT_LT(nearest, 25) << "it went to look";
+    EXPECT_GT(nearest, 5) << "it kept its distance";
+    UIcontrol::Levelselected = 1;
+}
+
 TEST(Combat, ACalmSoldierTakesLongerToNoticeAFarPlayerAndNeverOneBehindIt) {
     struct Case {
         const char* what;
