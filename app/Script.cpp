@@ -159,7 +159,8 @@ struct AimArgs {
 };
 struct ShootArgs {
     AimArgs aim;
-    double within;  // seconds of script clock before it fails
+    double within;      // seconds of script clock before it fails (or, a peek, ends)
+    bool peek = false;  // "for": a target still up when the time is over is no failure
 };
 struct MissionArgs {
     int mission;
@@ -416,11 +417,12 @@ bool parseAim(Reader& r, Args& out) {
     return true;
 }
 
-// shoot NAME [HEIGHT] within SECONDS
+// shoot NAME [HEIGHT] within|for SECONDS
 bool parseShoot(Reader& r, Args& out) {
     const std::size_t within = r.w.size() - 2;
-    if (r.w[within] != "within") return r.err = "the word within is missing or misplaced", false;
-    ShootArgs a{{r.w[1], 0}, 0};
+    if (r.w[within] != "within" && r.w[within] != "for")
+        return r.err = "the word within (or for) is missing or misplaced", false;
+    ShootArgs a{{r.w[1], 0}, 0, r.w[within] == "for"};
     if (within == 3 && !r.number(2, -100, 100, a.aim.height, "height")) return false;
     if (!r.number(within + 1, 0.1, kMaxSeconds, a.within, "time limit")) return false;
     out = a;
@@ -630,6 +632,7 @@ bool huntFrame(Impl& s, World& world, double clock) {
     // Gone (a body is removed a while after death) counts as down.
     if (!target || s.isDown(*target)) return false;
     if (clock - h.start > a.within) {
+        if (a.peek) return false;
         s.fail(*h.cmd, cat("after ", a.within, " s \"", root, "\" is still up",
                            h.lastProblem.empty() ? "" : " (last aim: " + h.lastProblem + ")"));
         return false;
@@ -732,7 +735,7 @@ const Row kRows[] = {
     {"log", 2, 2, "log \"TEXT\"", parseName, runLog},
     {"quit", 1, 1, "quit", parseNothing, runQuit},
     {"aim", 2, 3, "aim NAME [HEIGHT]", parseAim, runAim},
-    {"shoot", 4, 5, "shoot NAME [HEIGHT] within SECONDS", parseShoot, runShoot},
+    {"shoot", 4, 5, "shoot NAME [HEIGHT] within|for SECONDS", parseShoot, runShoot},
     {"mission", 2, 2, "mission N", parseMission, runMission},
     {"gun", 2, 2, "gun N", parseGun, runGun},
 };

@@ -35,6 +35,8 @@
 //                                     every frame and the fire key f is pressed every 0.25 s, until the
 //                                     object NAME (its first word) is down or removed; fails after S
 //                                     seconds; later commands keep their spacing. Test-only, like aim
+//   shoot NAME [HEIGHT] for S         the same for at most S seconds, and no failure if the object is
+//                                     still up then (a peek from cover)
 //   reachability on|off|device        pins what the device reports about the internet
 //                                     (device = ask the machine again)
 //   expect active NAME true|false     the object is (not) active in the hierarchy
