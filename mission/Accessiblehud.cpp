@@ -42,5 +42,5 @@ void Accessiblehud::start() {
         for (rl::Text* t : texts) t->fontSize = int(std::lround(float(t->fontSize) * scale));
         m_scaled = true;
     }
-    if (Healthfill) Healthfill->color = Gamesettings::Healthcolour(100);
+    if (Healthfill) Healthfill->color = Gamesettings::Healthcolour(1);
 }

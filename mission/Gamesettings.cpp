@@ -82,8 +82,8 @@ std::string Gamesettings::Caption(Option o) {
     return s + (s_values[o] ? "ON" : "OFF");
 }
 
-rl::Color Gamesettings::Healthcolour(float hitpoints) {
-    const float t = std::clamp(hitpoints / 100.0f, 0.0f, 1.0f);
+rl::Color Gamesettings::Healthcolour(float fraction) {
+    const float t = std::clamp(fraction, 0.0f, 1.0f);
     // Full → empty. The safe pair is sky blue → vermilion: told apart with any kind of
     // colour blindness, and by brightness alone (luminance 0.65 against 0.44).
     const rl::Color full = on(Colourblind) ? rl::Color(0.34f, 0.71f, 0.91f) : rl::Color(0.31f, 0.82f, 0.35f);

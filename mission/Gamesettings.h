@@ -42,9 +42,10 @@ public:
     /// The store key of an option.
     static const char* Key(Option o);
 
-    /// The health bar's colour at `hitpoints` (0..100): green to red normally, blue
-    /// to orange with the colour-blind palette, which keeps apart by brightness too.
-    static rl::Color Healthcolour(float hitpoints);
+    /// The health bar's colour at `fraction` of full health (0..1): green to red
+    /// normally, blue to orange with the colour-blind palette, which keeps apart by
+    /// brightness too.
+    static rl::Color Healthcolour(float fraction);
     /// The colour of an enemy's mini-map marker.
     static rl::Color Enemymarkercolour();
 

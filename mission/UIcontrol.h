@@ -91,7 +91,7 @@ public:
     void Showscope(bool on);
     std::vector<std::shared_ptr<rl::Sprite>> Allsniperscopes;  ///< by gun index
     rl::Text* Targettext = nullptr;
-    rl::Image* Healthvalue = nullptr;  ///< fill = hit points / 100
+    rl::Image* Healthvalue = nullptr;  ///< fill = hit points / PlayerLink::kFullHitpoints
     rl::Image* Hiteffect = nullptr;    ///< blood overlay, shown by the player body
     std::shared_ptr<rl::Sprite> Bloodlevel1, Bloodlevel2, Bloodlevel3;
     rl::GameObject* Headshotobj = nullptr;

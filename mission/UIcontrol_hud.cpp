@@ -64,9 +64,10 @@ void UIcontrol::setScopePicture() {
 void UIcontrol::showCrosshair(bool on) { setImageEnabled(Crosshair, on); }
 
 void UIcontrol::Showhealthbar(float hitpoints) {
-    setFill(Healthvalue, hitpoints / PlayerLink::kFullHitpoints);
+    const float left = hitpoints / PlayerLink::kFullHitpoints;
+    setFill(Healthvalue, left);
     // The bar also says by colour how much is left (in the colour-safe pair when chosen).
-    if (Healthvalue) Healthvalue->color = Gamesettings::Healthcolour(100 * hitpoints / PlayerLink::kFullHitpoints);
+    if (Healthvalue) Healthvalue->color = Gamesettings::Healthcolour(left);
 }
 
 void UIcontrol::Showplayerhealth(float hitpoints) {

@@ -105,13 +105,13 @@ TEST_F(StoredSettings, FrameCapFollowsTheCapAndEcoMode) {
 TEST(Palette, ColourSafeHealthStaysApartByBrightnessAndMarkersLeaveRed) {
     auto brightness = [](rl::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
     Gamesettings::set(Gamesettings::Colourblind, 1);
-    const rl::Color full = Gamesettings::Healthcolour(100), low = Gamesettings::Healthcolour(10);
+    const rl::Color full = Gamesettings::Healthcolour(1), low = Gamesettings::Healthcolour(0.1f);
     EXPECT_GT(full.b, full.r) << "full health is blue, not green";
     EXPECT_GT(low.r, low.b) << "low health is vermilion";
     EXPECT_GT(std::fabs(brightness(full) - brightness(low)), 0.15f) << "apart by brightness alone";
     EXPECT_GT(Gamesettings::Enemymarkercolour().g, 0.5f) << "orange, not the red a red-blind player loses";
     Gamesettings::set(Gamesettings::Colourblind, 0);
-    EXPECT_GT(Gamesettings::Healthcolour(100).g, 0.8f);
+    EXPECT_GT(Gamesettings::Healthcolour(1).g, 0.8f);
     EXPECT_LT(Gamesettings::Enemymarkercolour().g, 0.3f);
 }
 
