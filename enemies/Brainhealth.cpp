@@ -15,6 +15,8 @@
 namespace {
 const rl::NameId kBrainhitId = rl::intern("Brainhit");
 const rl::NameId kBraindiedId = rl::intern("Braindied");
+const rl::NameId kDisableallcomponentsId = rl::intern("Disableallcomponents");
+const rl::NameId kDisablemapiconId = rl::intern("Disablemapicon");
 }  // namespace
 
 void Brainhealth::bind(rl::ClassBuilder<Brainhealth>& b) {
@@ -32,7 +34,7 @@ void Brainhealth::Sethealth(float h) { health = h; }
 
 namespace {
 /// Calls a by-name operation on every component of `o` that has it (no receiver needed).
-void callOn(rl::GameObject* o, std::string_view method) {
+void callOn(rl::GameObject* o, rl::NameId method) {
     if (o) o->sendMessage(method);
 }
 /// The health part sits on the soldier's own root object.
@@ -68,7 +70,7 @@ void Brainhealth::Damage(float damage, bool isShot) {
     if (UIcontrol::Countkill() && isShot) {
         // The mission's last kill by a shot waits for the final-bullet camera.
         rl::GameObject* root = soldierRoot(this);
-        callOn(root, "Disableallcomponents");
+        callOn(root, kDisableallcomponentsId);
         if (Braincore* core = root->getComponentInChildren<Braincore>(true)) core->Enableparts(false);
         UIcontrol::Enablezoom = false;
         playercontroller* body = playercontroller::Obj.get();
@@ -110,7 +112,7 @@ void Brainhealth::Completedeath() {
     ownDeath();
     if (Countskill) {
         SetChoppersetup::Soldierdown();
-        callOn(soldierRoot(this), "Disablemapicon");
+        callOn(soldierRoot(this), kDisablemapiconId);
     }
     setEnabled(false);
 }
