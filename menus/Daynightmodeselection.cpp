@@ -47,12 +47,12 @@ void Daynightmodeselection::Twowayclicked(int status) {
 void Daynightmodeselection::Showupgradenow() {
     Menupage::IsFromDayNightmodepage = true;
     DaynightpopDown();
-    later(Upgradepage::Obj.get(), "Upgradeup", kNextPageSeconds, "the upgrade page");
+    later<&Upgradepage::Upgradeup>(Upgradepage::Obj.get(), kNextPageSeconds, "the upgrade page");
     Menupage::Playbuttonsound();
 }
 
 void Daynightmodeselection::Showmodespage() {
     DaynightpopDown();
-    later(Modeselectionpage::Obj.get(), "Modeselectionup", kNextPageSeconds, "the mode selection");
+    later<&Modeselectionpage::Modeselectionup>(Modeselectionpage::Obj.get(), kNextPageSeconds, "the mode selection");
     Menupage::Playbuttonsound();
 }

@@ -105,24 +105,25 @@ void Menupage::Menupageup() {
 void Menupage::MenupageDown() { closePanel(); }
 
 void Menupage::ShowChallengespage() {
-    later(Missionselectionpage::Obj.get(), "Missionselectionup", kNextPageSeconds, "the mission selection");
+    later<&Missionselectionpage::Missionselectionup>(Missionselectionpage::Obj.get(), kNextPageSeconds,
+                                                     "the mission selection");
     MenupageDown();
     Playbuttonsound();
 }
 
 void Menupage::ShowModesnow() {
-    later(Modeselectionpage::Obj.get(), "Modeselectionup", kNextPageSeconds, "the mode selection");
+    later<&Modeselectionpage::Modeselectionup>(Modeselectionpage::Obj.get(), kNextPageSeconds, "the mode selection");
     MenupageDown();
     Playbuttonsound();
 }
 
 void Menupage::ShowUpgradenow() {
-    later(Upgradepage::Obj.get(), "Upgradeup", kNextPageSeconds, "the upgrade page");
+    later<&Upgradepage::Upgradeup>(Upgradepage::Obj.get(), kNextPageSeconds, "the upgrade page");
     MenupageDown();
     Playbuttonsound();
 }
 
 void Menupage::ShowSettingsnow() {
-    later(Settingspage::Obj.get(), "Settingsup", 0, "the settings pop-up");
+    later<&Settingspage::Settingsup>(Settingspage::Obj.get(), 0, "the settings pop-up");
     Playbuttonsound();
 }

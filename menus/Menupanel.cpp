@@ -45,10 +45,6 @@ void Menupanel::closePanel() {
     Closepopup();
 }
 
-void Menupanel::later(rl::Component* page, const char* method, float delay, const char* pageName) {
-    if (!page) {
-        rl::logError("Menu pages: ", pageName, " is not in the menu scene; \"", method, "\" is not called");
-        return;
-    }
-    page->invoke(method, delay);
+void Menupanel::missingPage(const char* pageName) {
+    rl::logError("Menu pages: ", pageName, " is not in the menu scene; it is not opened");
 }

@@ -6,6 +6,7 @@
 // so the other pages can reach them (and their timed calls) from the first frame.
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
 
 class Menupanel : public rl::Component {
     RL_CLASS(Menupanel, rl::Component)
@@ -35,10 +36,19 @@ protected:
     void openPanel();
     /// Plays "Setout", then Closepopup().
     void closePanel();
-    /// The timed call `method` on `page` after `delay` seconds; an error line names a
-    /// page that is missing from the scene.
-    static void later(rl::Component* page, const char* method, float delay, const char* pageName);
+    /// Calls `Fn` on `page` after `delay` seconds (a typed timed call), at once when
+    /// `delay` is 0; an error line names a page that is missing from the scene.
+    template <auto Fn, class Page>
+    static void later(Page* page, float delay, const char* pageName) {
+        if (!page) return missingPage(pageName);
+        if (delay <= 0)
+            (page->*Fn)();
+        else
+            page->template callAfter<Fn>(delay);
+    }
 
 private:
+    static void missingPage(const char* pageName);
+
     bool m_closing = false;
 };

@@ -89,13 +89,13 @@ void Missionselectionpage::Challengeclicked(int Number) {
 
 void Missionselectionpage::ShowUpgradepage() {
     MissionselectionDown();
-    later(Upgradepage::Obj.get(), "Upgradeup", kNextPageSeconds, "the upgrade page");
+    later<&Upgradepage::Upgradeup>(Upgradepage::Obj.get(), kNextPageSeconds, "the upgrade page");
     Menupage::Playbuttonsound();
 }
 
 void Missionselectionpage::ShowMenunow() {
     MissionselectionDown();
-    later(Menupage::Obj.get(), "Menupageup", kNextPageSeconds, "the menu page");
+    later<&Menupage::Menupageup>(Menupage::Obj.get(), kNextPageSeconds, "the menu page");
     Menupage::Playbuttonsound();
 }
 

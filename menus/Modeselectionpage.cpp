@@ -34,13 +34,15 @@ void Modeselectionpage::Modeselectionup() {
 void Modeselectionpage::ModeselectionDown() { closePanel(); }
 
 void Modeselectionpage::ShowChallengeselection() {
-    later(Missionselectionpage::Obj.get(), "Missionselectionup", kNextPageSeconds, "the mission selection");
+    later<&Missionselectionpage::Missionselectionup>(Missionselectionpage::Obj.get(), kNextPageSeconds,
+                                                     "the mission selection");
     ModeselectionDown();
     Menupage::Playbuttonsound();
 }
 
 void Modeselectionpage::ShowDayNightmodeselection() {
-    later(Daynightmodeselection::Obj.get(), "Daynightpopup", kNextPageSeconds, "the day-and-night pop-up");
+    later<&Daynightmodeselection::Daynightpopup>(Daynightmodeselection::Obj.get(), kNextPageSeconds,
+                                                 "the day-and-night pop-up");
     ModeselectionDown();
     Menupage::Playbuttonsound();
 }
@@ -53,13 +55,13 @@ void Modeselectionpage::Multiplayerbuttonclick() {
     if (a > 40) Menupage::Nightmode = true;
     if (b > 4) Menupage::Checkistwoway = true;
     Menupage::IsMultiplayer = true;
-    later(Upgradepage::Obj.get(), "Upgradeup", kNextPageSeconds, "the upgrade page");
+    later<&Upgradepage::Upgradeup>(Upgradepage::Obj.get(), kNextPageSeconds, "the upgrade page");
     ModeselectionDown();
     Menupage::Playbuttonsound();
 }
 
 void Modeselectionpage::ShowMenunow() {
     ModeselectionDown();
-    later(Menupage::Obj.get(), "Menupageup", kNextPageSeconds, "the menu page");
+    later<&Menupage::Menupageup>(Menupage::Obj.get(), kNextPageSeconds, "the menu page");
     Menupage::Playbuttonsound();
 }

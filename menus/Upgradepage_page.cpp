@@ -217,22 +217,25 @@ void Upgradepage::Playbuttonclicked() {
 void Upgradepage::Backbuttonclicked() {
     if (Menupage::IsFromChallengespage) {
         UpgradeDown();
-        later(Missionselectionpage::Obj.get(), "Missionselectionup", kNextPageSeconds, "the mission selection");
+        later<&Missionselectionpage::Missionselectionup>(Missionselectionpage::Obj.get(), kNextPageSeconds,
+                                                         "the mission selection");
     }
     if (Menupage::IsFromDayNightmodepage) {
         UpgradeDown();
-        later(Daynightmodeselection::Obj.get(), "Daynightpopup", kNextPageSeconds, "the day-and-night pop-up");
+        later<&Daynightmodeselection::Daynightpopup>(Daynightmodeselection::Obj.get(), kNextPageSeconds,
+                                                     "the day-and-night pop-up");
     }
     if (Menupage::IsMultiplayer) {
         UpgradeDown();
-        later(Modeselectionpage::Obj.get(), "Modeselectionup", kNextPageSeconds, "the mode selection");
+        later<&Modeselectionpage::Modeselectionup>(Modeselectionpage::Obj.get(), kNextPageSeconds,
+                                                   "the mode selection");
     }
     Menupage::Playbuttonsound();
 }
 
 void Upgradepage::ShowMenunow() {
     UpgradeDown();
-    later(Menupage::Obj.get(), "Menupageup", kNextPageSeconds, "the menu page");
+    later<&Menupage::Menupageup>(Menupage::Obj.get(), kNextPageSeconds, "the menu page");
     Menupage::Playbuttonsound();
 }
 
