@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/Engine.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/UI.h"
 #include "player/genericShooter.h"
+#include "tests/common/GameStart.h"
 
 namespace {
 
@@ -31,15 +31,8 @@ struct MissionScene : ::testing::Test {
     static inline bool loaded = false;
 
     static void SetUpTestSuite() {
-        rl::setLogQuiet(true);
-        rl::app::Options o;
-        o.headless = true;
-        o.scene = "Ingame";
-        o.seed = 3;
-        o.dataDir = (std::filesystem::temp_directory_path() / ("ridgeline_test_hudscene_" + std::to_string(::getpid())))
-                        .string();
-        engine = std::make_unique<rl::app::Engine>(o);
-        loaded = engine->start() && UIcontrol::Obj;
+        engine = rltest::startGame(rltest::gameOptions("Ingame", "hudscene", 3));
+        loaded = engine && UIcontrol::Obj;
         // Past the controller's first counter text (1 s after start).
         if (loaded)
             for (int i = 0; i < 80; ++i) engine->world().tick(1.0f / 60);

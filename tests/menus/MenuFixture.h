@@ -18,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Prefs.h"
+#include "tests/common/GameStart.h"
 
 namespace rltest {
 
@@ -26,15 +27,8 @@ struct MenuScene : ::testing::Test {
     static inline bool started = false;
 
     static void SetUpTestSuite() {
-        rl::setLogQuiet(true);
-        rl::app::Options o;
-        o.headless = true;
-        o.scene = "Menu";
-        o.seed = 5;
-        o.dataDir =
-            (std::filesystem::temp_directory_path() / ("ridgeline_test_menus_" + std::to_string(::getpid()))).string();
-        engine = std::make_unique<rl::app::Engine>(o);
-        started = engine->start();
+        engine = rltest::startGame(rltest::gameOptions("Menu", "menus", 5));
+        started = engine != nullptr;
     }
     static void TearDownTestSuite() { engine.reset(); }
 

@@ -3,7 +3,6 @@
 // first mission's guard can be shot from where the player starts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/Engine.h"
@@ -16,6 +15,7 @@
 #include "platform/scene/SceneManager.h"
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
+#include "tests/common/GameStart.h"
 
 namespace {
 
@@ -23,17 +23,9 @@ struct LevelSet : ::testing::Test {
     std::unique_ptr<rl::app::Engine> engine;
 
     void start(int mission) {
-        rl::setLogQuiet(true);
         UIcontrol::Levelselected = mission;
-        rl::app::Options o;
-        o.headless = true;
-        o.scene = "Ingame";
-        o.seed = 5;
-        o.dataDir =
-            (std::filesystem::temp_directory_path() / ("ridgeline_test_level_set_" + std::to_string(::getpid())))
-                .string();
-        engine = std::make_unique<rl::app::Engine>(o);
-        ASSERT_TRUE(engine->start());
+        engine = rltest::startGame(rltest::gameOptions("Ingame", "level_set", 5));
+        ASSERT_TRUE(engine);
         frames(30);
     }
     void TearDown() override {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "app/Engine.h"
@@ -15,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
+#include "tests/common/GameStart.h"
 
 namespace {
 constexpr int kMissions = 35;
@@ -24,18 +24,11 @@ struct MissionFrames : ::testing::Test {
     static inline std::unique_ptr<rl::app::Engine> engine;
 
     static void SetUpTestSuite() {
-        rl::setLogQuiet(true);
-        rl::app::Options o;
-        o.scene = "Ingame";
-        o.seed = 5;
+        rl::app::Options o = rltest::gameOptions("Ingame", "drawcalls", 5, false);
         o.width = 192;
         o.height = 108;
         o.quality = "medium";
-        o.dataDir =
-            (std::filesystem::temp_directory_path() / ("ridgeline_test_drawcalls_" + std::to_string(::getpid())))
-                .string();
-        engine = std::make_unique<rl::app::Engine>(o);
-        if (!engine->start()) engine.reset();
+        engine = rltest::startGame(o);
     }
     static void TearDownTestSuite() { engine.reset(); }
 };

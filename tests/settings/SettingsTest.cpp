@@ -25,6 +25,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/common/GameStart.h"
 
 namespace {
 
@@ -169,14 +170,8 @@ struct MissionWithSettings : ::testing::Test {
     static inline std::unique_ptr<rl::app::Engine> engine;
     static inline bool started = false;
     static void SetUpTestSuite() {
-        rl::setLogQuiet(true);
-        rl::app::Options o;
-        o.headless = true;
-        o.scene = "Menu";
-        o.seed = 3;
-        o.dataDir = tempDir("settings_mission");
-        engine = std::make_unique<rl::app::Engine>(o);
-        started = engine->start();
+        engine = rltest::startGame(rltest::gameOptions("Menu", "settings_mission", 3));
+        started = engine != nullptr;
     }
     static void TearDownTestSuite() {
         resetSettings();

@@ -42,13 +42,7 @@ struct Gunship {
     explicit Gunship(int health = 100) {
         AdvertLink::instance = &pages;
         ui = r.world.createObject("Mission")->addComponent<UIcontrol>();
-        rl::GameObject* hb = r.world.createObject("Hitbody", &r.playerObj->transform());
-        hb->setTag(hitvocab::kPlayer);
-        hb->setLayer(hitvocab::kPlayerHitLayer);
-        auto* cap = hb->addComponent<rl::CapsuleCollider>();
-        cap->setRadius(0.4f);
-        cap->setHeight(1.8f);
-        cap->setCenter({0, 0.9f, 0});
+        r.playerHitCapsule(false);
         tracerTpl = r.world.createObject("Tracer");
         tracerTpl->setActive(false);
         r.pool->BulletRifle = tracerTpl;

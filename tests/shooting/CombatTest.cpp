@@ -13,8 +13,6 @@
 #include "enemies/Braincore.h"
 #include "enemies/Brainhealth.h"
 #include "enemies/CreateAIplayer.h"
-#include "enemies/Hitvocabulary.h"
-#include "enemies/Playerhitbody.h"
 #include "enemies/brain/Brainaim.h"
 #include "enemies/brain/Braincover.h"
 #include "enemies/brain/Braingun.h"
@@ -47,14 +45,7 @@ struct Field {
         look->transform().setLocalPosition({0, 1.45f, 0});
         r.body->Lookobj = look;
         r.playerObj->setLayer(9);
-        rl::GameObject* hit = r.world.createObject("Hitbody", &r.playerObj->transform());
-        hit->setTag(hitvocab::kPlayer);
-        hit->setLayer(hitvocab::kPlayerHitLayer);
-        auto* cap = hit->addComponent<rl::CapsuleCollider>();
-        cap->setRadius(0.4f);
-        cap->setHeight(1.8f);
-        cap->setCenter({0, 0.9f, 0});
-        hit->addComponent<Playerhitbody>();
+        r.playerHitCapsule();
     }
     /// A wall of `height` whose near face is `point`'s cover, 0.6 units from it
     /// toward (or, with `behind`, away from) the player.

@@ -1,11 +1,14 @@
 #include "Range.h"
 
+#include "enemies/Hitvocabulary.h"
+#include "enemies/Playerhitbody.h"
 #include "game/GameClasses.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "player/playercontroller.h"
@@ -55,6 +58,18 @@ void Range::makeFirer(bool withTemplates) {
         firer->BloodPart2 = bloodTpl;
     }
     tick();  // starts the firer and puts the colliders into the physics world
+}
+
+rl::GameObject* Range::playerHitCapsule(bool forwardsHits) {
+    rl::GameObject* hb = world.createObject("Hitbody", &playerObj->transform());
+    hb->setTag(hitvocab::kPlayer);
+    hb->setLayer(hitvocab::kPlayerHitLayer);
+    auto* cap = hb->addComponent<rl::CapsuleCollider>();
+    cap->setRadius(0.4f);
+    cap->setHeight(1.8f);
+    cap->setCenter({0, 0.9f, 0});
+    if (forwardsHits) hb->addComponent<Playerhitbody>();
+    return hb;
 }
 
 rl::GameObject* Range::target(const std::string& name, const std::string& tag, int layer) {

@@ -52,6 +52,9 @@ struct Range {
 
     /// Builds the firer (and its pools) once the scene is set up.
     void makeFirer(bool withTemplates = true);
+    /// The player's hit capsule as the mission scene has it: tag "Player", its own
+    /// layer, under the body; `forwardsHits` adds the part that hands hits to the body.
+    rl::GameObject* playerHitCapsule(bool forwardsHits = true);
     /// A box collider 10 units ahead of the firer.
     rl::GameObject* target(const std::string& name, const std::string& tag, int layer);
     void run(float seconds, float dt = 0.02f);

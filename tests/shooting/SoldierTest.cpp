@@ -11,7 +11,6 @@
 #include "enemies/CheckMapobject.h"
 #include "enemies/Checkexplosion.h"
 #include "enemies/Hitvocabulary.h"
-#include "enemies/Playerhitbody.h"
 #include "enemies/brain/Braingun.h"
 #include "enemies/brain/Brainsight.h"
 #include "enemies/brain/Enemybullet.h"
@@ -63,15 +62,7 @@ rl::GameObject* hitCapsule(Range& r) {
     auto* mover = r.playerObj->addComponent<rl::CharacterController>();
     r.playerObj->setLayer(9);
     mover->setEnabled(false);
-    rl::GameObject* hb = r.world.createObject("Hitbody", &r.playerObj->transform());
-    hb->setTag(hitvocab::kPlayer);
-    hb->setLayer(hitvocab::kPlayerHitLayer);
-    auto* cap = hb->addComponent<rl::CapsuleCollider>();
-    cap->setRadius(0.4f);
-    cap->setHeight(1.8f);
-    cap->setCenter({0, 0.9f, 0});
-    hb->addComponent<Playerhitbody>();
-    return hb;
+    return r.playerHitCapsule();
 }
 }  // namespace
 
