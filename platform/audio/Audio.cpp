@@ -11,7 +11,6 @@ namespace rl {
 
 namespace {
 float g_listenerVolume = 1;  // 0..1, global for the whole run
-Ref<AudioListener> g_listener;
 constexpr std::size_t kMaxRecords = 2048;
 
 // Voice ids carry the slot and a generation, so a stale id never touches a reused slot.
@@ -115,7 +114,7 @@ int AudioSystem::startVoice(AudioSource* src, const std::shared_ptr<AudioClip>& 
     v.paused = false;
     v.serial = ++m_serial;
     record(src, *c, gainScale, loop, oneShot);
-    Vec3 lpos = g_listener ? g_listener->transform().position() : Vec3{};
+    Vec3 lpos = m_listener ? m_listener->transform().position() : Vec3{};
     refresh(v, lpos);
     return makeId(slot, v.gen);
 }
@@ -184,7 +183,7 @@ void AudioSystem::refresh(Voice& v, Vec3 lpos) {
         float dc = clamp(d, mn, mx);
         float fade = s->rolloff == AudioSource::Linear ? (mx > mn ? 1.0f - (dc - mn) / (mx - mn) : 1.0f) : mn / dc;
         gain *= lerpUnclamped(1.0f, fade, blend);
-        Quat lrot = g_listener ? g_listener->transform().rotation() : Quat{};
+        Quat lrot = m_listener ? m_listener->transform().rotation() : Quat{};
         rel = lrot.inverse() * (p - lpos);
         // A part-3-D source pans part of the way.
         if (blend < 1) rel = rel.normalized() * blend;
@@ -195,7 +194,7 @@ void AudioSystem::refresh(Voice& v, Vec3 lpos) {
 
 void AudioSystem::endFrame() {
     m_backend->setListenerGain(g_listenerVolume);
-    Vec3 lpos = g_listener ? g_listener->transform().position() : Vec3{};
+    Vec3 lpos = m_listener ? m_listener->transform().position() : Vec3{};
     for (int i = 0; i < kMaxVoices; ++i) {
         Voice& v = m_voices[i];
         if (!v.used) continue;
@@ -320,9 +319,13 @@ void AudioSource::onDestroy() { stop(); }
 // ---------------------------------------------------------------- listener
 
 void AudioListener::bind(ClassBuilder<AudioListener>&) {}
-void AudioListener::onEnable() { g_listener = this; }
+void AudioListener::onEnable() {
+    if (World* w = world())
+        if (AudioSystem* a = w->system<AudioSystem>()) a->setListener(this);
+}
 void AudioListener::onDisable() {
-    if (g_listener.get() == this) g_listener.reset();
+    if (World* w = world())
+        if (AudioSystem* a = w->system<AudioSystem>()) a->dropListener(this);
 }
 
 void AudioListener::setVolume(float v) { g_listenerVolume = (v == v) ? clamp01(v) : 1.0f; }

@@ -178,6 +178,13 @@ public:
     float voiceTime(int v) const;
     void setVoiceTime(int v, float t);
 
+    // ---- for AudioListener ----
+    /// The ears of this world's sounds: the listener enabled last, until it goes.
+    void setListener(AudioListener* l) { m_listener = l; }
+    void dropListener(const AudioListener* l) {
+        if (m_listener.get() == l) m_listener.reset();
+    }
+
 private:
     struct Voice;
     void refresh(Voice& v, Vec3 lpos);
@@ -186,6 +193,7 @@ private:
     std::vector<Voice> m_voices;
     std::vector<PlayRecord> m_played;
     std::uint64_t m_serial = 0;
+    Ref<AudioListener> m_listener;
 };
 
 namespace audio {

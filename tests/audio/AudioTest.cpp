@@ -269,6 +269,18 @@ struct LoopbackAudio : AudioFixture {
         for (std::int16_t v : m) acc += double(v) * v;
         return m.empty() ? 0 : std::sqrt(acc / double(m.size()));
     }
+    /// Two mixes: the first after a change may still blend the old settings.
+    void settle() {
+        world.tick(0.05f);
+        world.tick(0.05f);
+    }
+    /// The source fully 3-D at `at`, fading inversely from 1 to 100 units.
+    static void place(AudioSource* s, Vec3 at) {
+        s->spatialBlend = 1;
+        s->minDistance = 1;
+        s->maxDistance = 100;
+        s->transform().setPosition(at);
+    }
 };
 }  // namespace
 
@@ -281,24 +293,44 @@ TEST_F(LoopbackAudio, MixesTheClipAndFadesWithDistanceAndListenerVolume) {
     EXPECT_LT(rms(), 1.0) << "silence before anything plays";
     ASSERT_EQ(sys->lastMix().size(), std::size_t(2205) * 2);
     s->play();
-    world.tick(0.05f);
-    world.tick(0.05f);
+    settle();
     double near2d = rms();
     EXPECT_GT(near2d, 1000.0) << "a playing clip mixes non-silent samples";
 
-    s->spatialBlend = 1;
-    s->minDistance = 1;
-    s->maxDistance = 100;
-    s->transform().setPosition({0, 0, 10});
-    world.tick(0.05f);
-    world.tick(0.05f);
+    place(s, {0, 0, 10});
+    settle();
     EXPECT_NEAR(rms() / near2d, 0.1, 0.05) << "inverse fading at 10 x the minimum distance";
 
     AudioListener::setVolume(0);
-    world.tick(0.05f);
-    world.tick(0.05f);
+    settle();
     EXPECT_LT(rms(), 1.0);
     AudioListener::setVolume(1);
+}
+
+// Each world hears through its own listener: a second world (a test, a tool)
+// switching one on does not move the ears of the first.
+TEST_F(LoopbackAudio, EachWorldHearsThroughItsOwnListener) {
+    if (sys->kind() != AudioSystem::Kind::Loopback) GTEST_SKIP() << "no OpenAL loopback device here";
+    world.createObject("camera")->addComponent<AudioListener>();
+    AudioSource* s = source(tone(5.0f, "tone", 44100));
+    s->loop = true;
+    place(s, {0, 0, 10});
+    s->play();
+    settle();
+    const double far = rms();
+    ASSERT_GT(far, 100.0);
+    {
+        World other;
+        other.addSystem(std::make_unique<AudioSystem>(AudioSystem::Kind::Silent));
+        GameObject* ears = other.createObject("other camera");
+        ears->transform().setPosition({0, 0, 10});  // right at the first world's speaker
+        ears->addComponent<AudioListener>();
+        other.tick(0.05f);
+        settle();
+        EXPECT_NEAR(rms() / far, 1.0, 0.1) << "the other world's listener moved this world's ears";
+    }
+    settle();
+    EXPECT_NEAR(rms() / far, 1.0, 0.1);
 }
 
 TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
