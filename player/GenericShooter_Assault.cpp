@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "mission/Captions.h"
 #include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/AnimationClip.h"
@@ -171,15 +170,7 @@ void GenericShooter_Assault::reload() {
     cancelInvoke(kAnimExitId);
     setreload(kReloadSeconds);
     deactivateShell(kClipHiddenSeconds);
-    if (myAudioSource && reloadSound) {
-        myAudioSource->stop();
-        myAudioSource->clip = reloadSound;
-        myAudioSource->loop = false;
-        myAudioSource->setVolume(1);
-        myAudioSource->setTime(audioTime);
-        myAudioSource->play();
-        Captions::Say("Reloading");
-    }
+    playReloadSound();
     setAnimCount(2);
     invoke(kReloadClipId, kClipOutSeconds);
     if (!resuming) {

@@ -333,6 +333,17 @@ void genericShooter::shotEffects() {
     }
 }
 
+void genericShooter::playReloadSound() {
+    if (!myAudioSource || !reloadSound) return;
+    myAudioSource->stop();
+    myAudioSource->clip = reloadSound;
+    myAudioSource->loop = false;
+    myAudioSource->setVolume(1);
+    myAudioSource->setTime(audioTime);
+    myAudioSource->play();
+    Captions::Say("Reloading");
+}
+
 void genericShooter::reload() {
     rl::Animation* a = clips();
     if ((a && a->isPlaying()) || !canreload) return;
@@ -343,15 +354,7 @@ void genericShooter::reload() {
     const bool resuming = isreloading;
     setreload(L - L * p);
     deactivateShell(0.5f * L - L * p);
-    if (myAudioSource && reloadSound) {
-        myAudioSource->stop();
-        myAudioSource->clip = reloadSound;
-        myAudioSource->loop = false;
-        myAudioSource->setVolume(1);
-        myAudioSource->setTime(audioTime);
-        myAudioSource->play();
-        Captions::Say("Reloading");
-    }
+    playReloadSound();
     if (a && reloadAnim) {
         a->play(reloadAnim->name());
         if (rl::AnimationState* s = a->state(reloadAnim->name())) s->time = L * p;

@@ -125,6 +125,8 @@ protected:
     virtual void fireStep(float dt);
     /// Muzzle flash, "fire" to the ray firer and the shot sound.
     void shotEffects();
+    /// The reload sound from where a cut-off reload left it (audioTime), with its caption.
+    void playReloadSound();
     /// Everything but the class-wide handle: clips, renderers, the sway.
     void awakeParts();
     /// The fire button or key is held and fire may act (the player is alive and
