@@ -10,6 +10,10 @@
 
 rl::Ref<Dailyrewardscript> Dailyrewardscript::Obj;
 
+namespace {
+constexpr std::string_view kLookKey = "Dailyrewardpopup";  // the look shown next
+}  // namespace
+
 void Dailyrewardscript::bind(rl::ClassBuilder<Dailyrewardscript>& b) {
     b.field("Root", &Dailyrewardscript::Root);
     b.field("Rewardpopuptypes", &Dailyrewardscript::Rewardpopuptypes);
@@ -21,9 +25,7 @@ void Dailyrewardscript::bind(rl::ClassBuilder<Dailyrewardscript>& b) {
 
 void Dailyrewardscript::awake() {
     Obj = this;
-    Popuptype = rl::prefs::getInt("Dailyrewardpopup", 0);
-    if (Popuptype < 0 || Popuptype >= int(Rewardpopuptypes.size())) Popuptype = 0;
-    for (rl::GameObject* v : Rewardpopuptypes) services::show(v, false);
+    Popuptype = services::storedLook(Rewardpopuptypes, kLookKey);
     hide();
 }
 
@@ -45,17 +47,8 @@ void Dailyrewardscript::Open() {
     services::show(Root, true);
     Popupopened = true;
     rl::logInfo("DailyReward popuptype=", Popuptype);
-    const int variants = int(Rewardpopuptypes.size());
-    if (Popuptype < 0 || Popuptype >= variants) Popuptype = 0;
-    for (rl::GameObject* v : Rewardpopuptypes) services::show(v, false);
-    if (variants > 0) {
-        rl::GameObject* v = Rewardpopuptypes[std::size_t(Popuptype)];
-        services::show(v, true);
-        services::panelEntrance(v);
-    }
+    services::showLookInTurn(Rewardpopuptypes, Popuptype, kLookKey);
     m_buttons.hideAll(Allclaimsbuttons, false);
-    if (variants > 0) Popuptype = (Popuptype + 1) % variants;
-    rl::prefs::setInt("Dailyrewardpopup", Popuptype);
     if (AdManager* m = AdManager::instance.get()) m->Sessionpopupopened = true;
 }
 

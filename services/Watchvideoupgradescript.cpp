@@ -2,13 +2,16 @@
 
 #include "menus/Upgradepage.h"
 #include "platform/core/World.h"
-#include "platform/store/Prefs.h"
 #include "platform/ui/Graphic.h"
 #include "services/AD_Wrapper.h"
 #include "services/AdManager.h"
 #include "services/PopupMotion.h"
 
 rl::Ref<Watchvideoupgradescript> Watchvideoupgradescript::Obj;
+
+namespace {
+constexpr std::string_view kLookKey = "Watchvideoupgradepopup";  // the look shown next
+}  // namespace
 
 void Watchvideoupgradescript::bind(rl::ClassBuilder<Watchvideoupgradescript>& b) {
     b.field("Root", &Watchvideoupgradescript::Root);
@@ -24,9 +27,7 @@ void Watchvideoupgradescript::bind(rl::ClassBuilder<Watchvideoupgradescript>& b)
 
 void Watchvideoupgradescript::awake() {
     Obj = this;
-    Popuptype = rl::prefs::getInt("Watchvideoupgradepopup", 0);
-    if (Popuptype < 0 || Popuptype >= int(Rewardpopuptypes.size())) Popuptype = 0;
-    for (rl::GameObject* v : Rewardpopuptypes) services::show(v, false);
+    Popuptype = services::storedLook(Rewardpopuptypes, kLookKey);
     services::show(Root, false);
 }
 
@@ -46,17 +47,8 @@ bool Watchvideoupgradescript::Open(Watchvideopopuptype) {
     if (Upgradeindex < 0) return false;
     services::show(Root, true);
     Popupopened = true;
-    const int variants = int(Rewardpopuptypes.size());
-    if (Popuptype < 0 || Popuptype >= variants) Popuptype = 0;
-    for (rl::GameObject* v : Rewardpopuptypes) services::show(v, false);
-    if (variants > 0) {
-        rl::GameObject* v = Rewardpopuptypes[std::size_t(Popuptype)];
-        services::show(v, true);
-        services::panelEntrance(v);
-    }
+    services::showLookInTurn(Rewardpopuptypes, Popuptype, kLookKey);
     m_buttons.hideAll(Allclaimsbuttons, true);
-    if (variants > 0) Popuptype = (Popuptype + 1) % variants;
-    rl::prefs::setInt("Watchvideoupgradepopup", Popuptype);
     if (AdManager* m = AdManager::instance.get()) m->Sessionpopupopened = true;
     return true;
 }
