@@ -182,7 +182,11 @@ void Braingun::Fireshot() {
                 f->transform().setLocalRotation({});
                 f->setActive(true);
             }
-    Brainsight::Makenoise(origin, kShotNoise);
+    // Comrades who hear it learn where the fight is: at what this soldier fires at.
+    if (a)
+        Brainsight::Makenoise(origin, kShotNoise, a->Aimpoint());
+    else
+        Brainsight::Makenoise(origin, kShotNoise);
 }
 
 bool Braingun::Throwgrenade(rl::Vec3 target) {

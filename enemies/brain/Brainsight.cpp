@@ -34,9 +34,12 @@ constexpr std::uint32_t kViewBlockers =
       rl::layerBit(hitvocab::kPlayerHitLayer) | rl::layerBit(9) | rl::layerBit(hitvocab::kEnemyLayer));
 }  // namespace
 
-void Brainsight::Makenoise(rl::Vec3 position, float radius) {
+void Brainsight::Makenoise(rl::Vec3 position, float radius) { Makenoise(position, radius, position); }
+
+void Brainsight::Makenoise(rl::Vec3 position, float radius, rl::Vec3 about) {
     Noise& n = s_noises[s_noiseSerial % kNoiseSlots];
     n.position = position;
+    n.about = about;
     n.radius = radius;
     n.serial = ++s_noiseSerial;
 }
@@ -132,9 +135,9 @@ void Brainsight::listen() {
         if (n.serial <= m_heardSerial || n.serial == 0) continue;
         if (rl::distance(here, n.position) <= n.radius * Hearingscale) {
             m_aware = true;
-            // A shot gives away roughly where it came from.
+            // A sound gives the player away roughly where it tells of.
             if (!m_canSee) {
-                m_lastKnown = n.position + rl::Vec3{rl::random::range(-4.0f, 4.0f), 0, rl::random::range(-4.0f, 4.0f)};
+                m_lastKnown = n.about + rl::Vec3{rl::random::range(-4.0f, 4.0f), 0, rl::random::range(-4.0f, 4.0f)};
                 m_lastHeard = rl::Time::time();
             }
         }

@@ -30,8 +30,12 @@ public:
     float Noticetime = 0.5f;       ///< seconds a calm soldier needs to notice a player next to it
     float Noticerate = 60;         ///< units of distance that add a second to it
 
-    /// A sound of the fight anyone within `radius` units hears (shots, explosions).
+    /// A sound of the fight anyone within `radius` units hears (shots, explosions);
+    /// it gives the player away roughly where it came from.
     static void Makenoise(rl::Vec3 position, float radius);
+    /// A sound made at `position` that tells of the player at `about`: a soldier's
+    /// shot tells where the shooter is firing, not where the shooter stands.
+    static void Makenoise(rl::Vec3 position, float radius, rl::Vec3 about);
     /// Forgets every noise (a new mission).
     static void Clearnoises();
 
@@ -60,7 +64,7 @@ public:
 
 private:
     struct Noise {
-        rl::Vec3 position;
+        rl::Vec3 position, about;
         float radius = 0;
         std::uint32_t serial = 0;
     };

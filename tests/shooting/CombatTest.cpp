@@ -208,6 +208,25 @@ TEST(Combat, ASoldierWhoOnlyHearsThePlayerGoesToLookFromAfarNotUpToThem) {
     UIcontrol::Levelselected = 1;
 }
 
+TEST(Combat, AComradesShotTellsWhereTheFightIsNotWhereTheComradeStands) {
+    // Two soldiers far apart, both facing away from the player: one fires at the
+    // player's place, the other only hears it and should look for the player
+    // there (within the 4 units a sound gives away), not at the shooter.
+    Field f;
+    Soldier shooter = soldier(f, {30, 0, 30}, Braincore::Coverseeking, true);
+    Soldier listener = soldier(f, {45, 0, 40}, Braincore::Coverseeking, true);
+    shooter.core->Setpassive(true);
+    listener.core->Setpassive(true);
+    f.r.tick();
+    shooter.root->getComponent<Brainaim>()->Aimat({0, 1.45f, 0});
+    f.r.tick();
+    shooter.gun->Fireshot();
+    for (int i = 0; i < 30; ++i) f.r.tick(1.0f / 60);
+    ASSERT_TRUE(listener.sight->Aware());
+    const rl::Vec3 known = listener.sight->Lastknownposition();
+    EXPECT_LT(rl::distance({known.x, 0, known.z}, {}), 6.0f);
+}
+
 TEST(Combat, ACalmSoldierTakesLongerToNoticeAFarPlayerAndNeverOneBehindIt) {
     struct Case {
         const char* what;
