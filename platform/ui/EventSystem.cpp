@@ -15,7 +15,6 @@ namespace rl {
 std::shared_ptr<Asset> loadSpriteAsset(const std::string& resolved, const std::string& name);
 
 namespace {
-Ref<EventSystem> g_eventSystem;
 
 /// First object from `o` upward with an enabled component that takes `hook`.
 GameObject* receiverFor(GameObject* o, unsigned hook) {
@@ -262,8 +261,17 @@ void UISystem::draw() {
 }
 
 // ---- EventSystem component ----
-EventSystem* EventSystem::current() { return g_eventSystem.get(); }
-void EventSystem::awake() { g_eventSystem = this; }
+EventSystem* UISystem::handle() const { return m_handle.get(); }
+void UISystem::setHandle(EventSystem* e) { m_handle = e; }
+
+EventSystem* EventSystem::current() {
+    UISystem* u = ui::system();
+    return u ? u->handle() : nullptr;
+}
+void EventSystem::awake() {
+    if (World* w = world())
+        if (UISystem* u = w->system<UISystem>()) u->setHandle(this);
+}
 std::vector<GameObject*> EventSystem::raycastAll(Vec2 p) const { return ui::raycastAll(p); }
 bool EventSystem::isPointerOverGameObject(int id) const { return ui::isPointerOverUI(id); }
 

@@ -27,6 +27,7 @@
 namespace rl {
 
 class Canvas;
+class EventSystem;
 class InputSystem;
 
 struct PointerEvent {
@@ -64,6 +65,10 @@ public:
     /// at the first frame it is (install asks for it when there is a window).
     void attachDrawPass();
 
+    /// The scene's handle on this system (the last EventSystem component woken).
+    EventSystem* handle() const;
+    void setHandle(EventSystem* e);
+
 private:
     struct Pointer {
         int id = -1;
@@ -84,6 +89,7 @@ private:
     std::vector<GameObject*> m_hits, m_scratch;
     std::vector<Touch> m_touches;
     bool m_inFrame = false;
+    Ref<EventSystem> m_handle;
 };
 
 /// A scene's handle on the event system (the game keeps references to it).
@@ -91,6 +97,7 @@ class EventSystem : public Component {
     RL_CLASS(EventSystem, Component)
 public:
     static void bind(ClassBuilder<EventSystem>&) {}
+    /// The current world's handle; nullptr when it has none.
     static EventSystem* current();
     std::vector<GameObject*> raycastAll(Vec2 screenPoint) const;
     bool isPointerOverGameObject(int pointerId) const;

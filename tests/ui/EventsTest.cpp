@@ -336,3 +336,19 @@ TEST_F(Events, ListSpringsBackAfterOverscrollAndItsScrollbarFollows) {
     EXPECT_NEAR(bar->value(), 0, 1e-4f);
     EXPECT_NEAR(scroll->content->anchoredPosition().y, 0.f, 0.5f) << "content bottom meets the view's bottom";
 }
+
+// A second world (a test, a tool) has its own event system: its handle does not
+// take the first world's place, nor leave it empty once that world is gone.
+TEST_F(Events, EachWorldKeepsItsOwnEventSystemHandle) {
+    auto* mine = world.createObject("EventSystem")->addComponent<EventSystem>();
+    EXPECT_EQ(EventSystem::current(), mine);
+    {
+        World other;  // the current world while it lives
+        EngineConfig cfg;
+        cfg.headless = true;
+        modules::install(other, cfg);
+        auto* theirs = other.createObject("EventSystem")->addComponent<EventSystem>();
+        EXPECT_EQ(EventSystem::current(), theirs);
+    }
+    EXPECT_EQ(EventSystem::current(), mine);
+}
