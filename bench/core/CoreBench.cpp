@@ -103,18 +103,28 @@ BENCHMARK(BM_MessageWithFloat);
 
 constexpr int kCalls = 10000;
 
+/// 100 targets and 10,000 delays spread over one second, the same for each timing.
+struct Calls {
+    bool registered = (registerAll(), true);  // before the world, which makes Targets
+    World world;
+    std::vector<Target*> targets;
+    std::vector<float> delays = std::vector<float>(kCalls);
+    Calls() {
+        for (int i = 0; i < 100; ++i) targets.push_back(world.createObject("t")->addComponent<Target>());
+        random::seed(1);
+        for (float& d : delays) d = random::range(0.0f, 1.0f);
+    }
+    Target* target(int i) const { return targets[std::size_t(i % 100)]; }
+    float delay(int i) const { return delays[std::size_t(i)]; }
+};
+
 // Schedules 10,000 timed calls spread over one second on 100 components and runs
 // frames until all have fired.
 void BM_TimedCalls10k(benchmark::State& state) {
-    registerAll();
-    World world;
-    std::vector<Target*> targets;
-    for (int i = 0; i < 100; ++i) targets.push_back(world.createObject("t")->addComponent<Target>());
-    random::seed(1);
-    std::vector<float> delays(kCalls);
-    for (float& d : delays) d = random::range(0.0f, 1.0f);
+    Calls c;
+    World& world = c.world;
     for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) targets[std::size_t(i % 100)]->invoke("Hit", delays[std::size_t(i)]);
+        for (int i = 0; i < kCalls; ++i) c.target(i)->invoke("Hit", c.delay(i));
         for (int f = 0; f < 61; ++f) world.tick(1.0f / 60);
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
@@ -124,19 +134,14 @@ BENCHMARK(BM_TimedCalls10k)->Unit(benchmark::kMicrosecond);
 // The same calls as typed timed calls (Component::callAfter): no name look-up and
 // no allocation while the world's slab has room (the allocation count is per call).
 void BM_TypedTimedCalls10k(benchmark::State& state) {
-    registerAll();
-    World world;
-    std::vector<Target*> targets;
-    for (int i = 0; i < 100; ++i) targets.push_back(world.createObject("t")->addComponent<Target>());
-    random::seed(1);
-    std::vector<float> delays(kCalls);
-    for (float& d : delays) d = random::range(0.0f, 1.0f);
+    Calls c;
+    World& world = c.world;
     // One warm-up round grows the slab past 10,000 calls once.
-    for (int i = 0; i < kCalls; ++i) targets[std::size_t(i % 100)]->callAfter<&Target::Hit>(delays[std::size_t(i)]);
+    for (int i = 0; i < kCalls; ++i) c.target(i)->callAfter<&Target::Hit>(c.delay(i));
     for (int f = 0; f < 61; ++f) world.tick(1.0f / 60);
     const long before = rlbench::allocations();
     for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) targets[std::size_t(i % 100)]->callAfter<&Target::Hit>(delays[std::size_t(i)]);
+        for (int i = 0; i < kCalls; ++i) c.target(i)->callAfter<&Target::Hit>(c.delay(i));
         for (int f = 0; f < 61; ++f) world.tick(1.0f / 60);
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
@@ -147,13 +152,8 @@ BENCHMARK(BM_TypedTimedCalls10k)->Unit(benchmark::kMicrosecond);
 // The same work on a bare priority queue: push 10,000 (time, target) entries and
 // pop them in 61 frame-sized slices, calling the target each time.
 void BM_BareQueue10k(benchmark::State& state) {
-    registerAll();
-    World world;
-    std::vector<Target*> targets;
-    for (int i = 0; i < 100; ++i) targets.push_back(world.createObject("t")->addComponent<Target>());
-    random::seed(1);
-    std::vector<float> delays(kCalls);
-    for (float& d : delays) d = random::range(0.0f, 1.0f);
+    Calls c;
+    World& world = c.world;
     struct E {
         double due;
         std::uint64_t seq;
@@ -163,7 +163,7 @@ void BM_BareQueue10k(benchmark::State& state) {
     for (auto _ : state) {
         std::priority_queue<E, std::vector<E>, std::greater<E>> q;
         std::uint64_t seq = 0;
-        for (int i = 0; i < kCalls; ++i) q.push({delays[std::size_t(i)], seq++, targets[std::size_t(i % 100)]});
+        for (int i = 0; i < kCalls; ++i) q.push({c.delay(i), seq++, c.target(i)});
         double now = 0;
         for (int f = 0; f < 61; ++f) {
             now += 1.0 / 60;
