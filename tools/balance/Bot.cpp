@@ -10,6 +10,7 @@
 #include "enemies/Choppergun.h"
 #include "enemies/Hitvocabulary.h"
 #include "enemies/Practicetarget.h"
+#include "game/ProceduralTerrain.h"
 #include "mission/PlayerLink.h"
 #include "mission/TutorialLink.h"
 #include "mission/UIcontrol.h"
@@ -520,6 +521,25 @@ void Bot::afterFrame(double t) {
         scanEnemies();
         if (UIcontrol::Noofenemieskilled > m_killsBeforeShot || enemyHealthSum() < m_healthBeforeShot - 0.01f)
             ++m_result.hits;
+    }
+    if (m_trace && t >= m_nextGroundCheck) {
+        // A soldier whose feet are well under the ground below it is out of every
+        // line of fire: name it, with where it is and where the ground is.
+        m_nextGroundCheck = t + 1;
+        scanEnemies();
+        constexpr std::uint32_t ground = rl::layerBit(hitvocab::kDefaultLayer);
+        for (const Enemy& e : m_enemies) {
+            const Vec3 at = e.root->transform().position();
+            // The terrain itself, not a roof over the soldier's head.
+            for (const rl::RaycastHit& hit : rl::Physics::raycastAll(at + Vec3{0, 60, 0}, {0, -1, 0}, 120, ground)) {
+                const rl::GameObject* o = hit.collider ? hit.collider->gameObject() : hit.object;
+                if (!o || !o->getComponent<rl::game::ProceduralTerrain>()) continue;
+                if (at.y < hit.point.y - 1.5f)
+                    std::printf("  %.1f s: %s is %.1f m under the ground at %.1f %.1f %.1f (ground at y %.1f)\n", t,
+                                e.root->name().c_str(), hit.point.y - at.y, at.x, at.y, at.z, hit.point.y);
+                break;
+            }
+        }
     }
 }
 

@@ -120,6 +120,7 @@ private:
     double m_lastSeen = -1;  ///< when the last enemy went out of sight; -1 while one is in sight
     bool m_trace = false;
     double m_nextTrace = 0;
+    double m_nextGroundCheck = 0;  // the under-the-ground trace, once a second
     double m_startTime = -1;
     std::vector<int> m_keysToRelease;  ///< keys pressed this frame, let go the next
     rl::Vec2 m_uiRelease;
