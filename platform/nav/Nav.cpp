@@ -134,6 +134,16 @@ bool NavMesh::Impl::nearest(Vec3 p, Vec3 halfExtents, dtPolyRef& ref, Vec3& out)
     if (!query) return false;
     float c[3] = {p.x, p.y, p.z}, e[3] = {halfExtents.x, halfExtents.y, halfExtents.z}, r[3];
     if (dtStatusFailed(query->findNearestPoly(c, e, &filter, &ref, r)) || !ref) return false;
+    // Detour takes every polygon whose bounds touch the box and gives the nearest
+    // point on it, which may lie far outside the box: a long slope reaching up into
+    // it has its nearest point metres below, or beside, the one asked about. Such a
+    // point is not near, and an agent placed there would stand under the ground.
+    constexpr float kSlack = 1e-3f;
+    if (std::fabs(r[0] - p.x) > halfExtents.x + kSlack || std::fabs(r[1] - p.y) > halfExtents.y + kSlack ||
+        std::fabs(r[2] - p.z) > halfExtents.z + kSlack) {
+        ref = 0;
+        return false;
+    }
     out = {r[0], r[1], r[2]};
     return true;
 }

@@ -309,3 +309,23 @@ TEST_F(Nav, CopiedAgentsWalkOnTheirOwn) {
     EXPECT_LE(distance(b->transform().position(), {8, 0, 15}), 0.2f);
     EXPECT_LE(distance(a->transform().position(), {-8, 0, -15}), 0.05f) << "the original stays";
 }
+
+TEST_F(Nav, AnAgentHighAboveASlopesFootIsNotPutDownOnIt) {
+    // A ramp rising 6 over 12 (about 27 degrees): its polygons reach high enough to
+    // touch the box searched round a point well above its foot, but the nearest
+    // point on them lies far below that point.
+    Level l;
+    l.verts = {{0, 0, -3}, {12, 6, -3}, {12, 6, 3}, {0, 0, 3}};
+    l.indices = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(sys->mesh().bake(l.verts, l.indices), NavStatus::Ok);
+    LogCapture log;
+    NavMeshAgent* high = agentAt({2, 7, 0}, "high");
+    NavMeshAgent* near = agentAt({6, 4, 0}, "near");
+    world.tick(1 / 60.0f);
+    EXPECT_FALSE(high->isOnNavMesh());
+    EXPECT_EQ(high->transform().position(), Vec3(2, 7, 0)) << "it stands where it was, not 6 units lower";
+    EXPECT_EQ(log.count(LogLevel::Warning, "is not on the navigation mesh"), 1);
+    EXPECT_FALSE(high->warp({2, 7, 0}));
+    EXPECT_TRUE(near->isOnNavMesh()) << "a point within reach of the slope still snaps onto it";
+    EXPECT_NEAR(near->transform().position().y, 3, 0.3f);
+}
