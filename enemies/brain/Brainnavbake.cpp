@@ -1,6 +1,7 @@
 #include "enemies/brain/Brainnavbake.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "enemies/Hitvocabulary.h"
@@ -17,6 +18,14 @@ void Brainnavbake::bind(rl::ClassBuilder<Brainnavbake>& b) {
 }
 
 void Brainnavbake::onEnable() { m_pending = true; }
+
+void Brainnavbake::onDisable() {
+    m_pending = false;
+    const std::uint32_t baked = std::exchange(m_baked, 0);
+    rl::NavSystem* nav = world() && baked ? world()->system<rl::NavSystem>() : nullptr;
+    // Only the mesh this set made: another set may have baked its own since.
+    if (nav && nav->mesh().isBaked() && nav->mesh().version() == baked) nav->mesh().clear();
+}
 
 void Brainnavbake::update() {
     if (!m_pending) return;
@@ -49,6 +58,7 @@ bool Brainnavbake::Bakenow() {
                      "); soldiers stand where they are");
         return false;
     }
+    m_baked = mesh.version();
     rl::logInfo("Navigation mesh of ", name(), ": ", mesh.polygonCount(), " polygons from ", indices.size() / 3,
                 " triangles in ", int(m_ms), " ms");
     return true;

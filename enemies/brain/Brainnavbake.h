@@ -4,6 +4,11 @@
 // its colliders are in place; soldiers' agents place themselves on it. A mesh
 // stored beside the scene (`Meshfile`, relative to the content roots) is loaded
 // instead when given and readable.
+//
+// The mesh belongs to the set's geometry: when the set is switched off or goes
+// with its scene, the mesh it made is dropped, so the next level's soldiers never
+// stand on the ground of the last one (they wait for their own set's bake).
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Registry.h"
@@ -16,6 +21,7 @@ public:
     float Cellsize = 0.5f;  ///< units; the valley is 240 units across
 
     void onEnable() override;
+    void onDisable() override;
     void update() override;
     /// Bakes (or loads) now; true when the world has a mesh afterwards.
     bool Bakenow();
@@ -24,4 +30,5 @@ public:
 private:
     bool m_pending = false;
     double m_ms = 0;
+    std::uint32_t m_baked = 0;  // the mesh version this set made; 0 when none
 };

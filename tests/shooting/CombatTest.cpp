@@ -21,6 +21,7 @@
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Asset.h"
+#include "platform/nav/Nav.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Resources.h"
@@ -385,4 +386,36 @@ TEST(Combat, AimingSteeplyTheHandsStayOnTheRifle) {
     }
     rl::resources::clear();
     rl::assets::setRoot("");
+}
+
+TEST(Combat, TheNextLevelsSoldiersStandOnItsOwnGroundNotOnTheLastLevelsMesh) {
+    // The last level's ground lay 3.5 units under where this level's plateau has its
+    // top; the plateau is a solid block with room inside it under its roof.
+    Range r;
+    rl::GameObject* last = r.world.createObject("Level6");
+    last->setActive(false);
+    last->addComponent<Brainnavbake>();
+    rl::GameObject* low = r.world.createObject("Ground", &last->transform());
+    low->transform().setPosition({0, 2, 0});
+    low->addComponent<rl::BoxCollider>()->setSize({60, 1, 60});
+    last->setActive(true);
+    r.tick();
+    ASSERT_TRUE(rl::NavSystem::of(r.world)->mesh().isBaked());
+    r.world.destroy(last);  // the scene goes
+    r.tick();
+
+    rl::GameObject* next = r.world.createObject("Level7");
+    next->setActive(false);
+    next->addComponent<Brainnavbake>();
+    rl::GameObject* plateau = r.world.createObject("Plateau", &next->transform());
+    plateau->transform().setPosition({0, 3, 0});
+    plateau->addComponent<rl::BoxCollider>()->setSize({60, 6, 60});
+    rl::GameObject* soldier = r.world.createObject("Soldier", &next->transform());
+    soldier->transform().setPosition({1, 6, 1});
+    auto* agent = soldier->addComponent<rl::NavMeshAgent>();
+    agent->radius = 0.4f;
+    next->setActive(true);
+    for (int i = 0; i < 5; ++i) r.tick();
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(soldier->transform().position().y, 6, 0.3f) << "on the plateau, not inside it";
 }
