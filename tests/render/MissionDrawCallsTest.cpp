@@ -13,6 +13,7 @@
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/nav/Nav.h"
 #include "platform/render/Render.h"
 #include "tests/common/GameStart.h"
 
@@ -29,8 +30,28 @@ struct MissionFrames : ::testing::Test {
         o.height = 108;
         o.quality = "medium";
         engine = rltest::startGame(o);
+        shown = nullptr;
     }
     static void TearDownTestSuite() { engine.reset(); }
+
+    /// Switches level set `m` on and the one shown before off, with the soldiers its
+    /// spawners made outside it (a mission never sees another's).
+    static rl::GameObject* show(int m) {
+        rl::World& world = engine->world();
+        rl::GameObject* set = world.findIncludingInactive("Level" + std::to_string(m));
+        if (!set) return nullptr;
+        if (shown && shown != set) {
+            shown->setActive(false);
+            for (Braincore* b : world.findObjectsOfType<Braincore>(true)) world.destroy(b->gameObject());
+            for (AIplayercontrol* a : world.findObjectsOfType<AIplayercontrol>(true))
+                if (!a->gameObject()->transform().isChildOf(&set->transform())) world.destroy(a->gameObject());
+            world.tick(1.0f / 60);
+        }
+        set->setActive(true);
+        shown = set;
+        return set;
+    }
+    static inline rl::GameObject* shown = nullptr;
 };
 }  // namespace
 
@@ -39,22 +60,9 @@ TEST_F(MissionFrames, EveryMissionDrawsWithinTheCallBudget) {
     rl::World& world = engine->world();
     rl::RenderSystem* rs = rl::render::system();
     ASSERT_TRUE(rs && !rs->headless()) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
-    rl::GameObject* previous = nullptr;
     for (int m = 1; m <= kMissions; ++m) {
         SCOPED_TRACE(testing::Message() << "mission " << m);
-        rl::GameObject* set = world.findIncludingInactive("Level" + std::to_string(m));
-        ASSERT_NE(set, nullptr);
-        if (previous && previous != set) {
-            previous->setActive(false);
-            // Soldiers a level's spawners made live outside its set: a mission never
-            // sees another's, so they go with it.
-            for (Braincore* b : world.findObjectsOfType<Braincore>(true)) world.destroy(b->gameObject());
-            for (AIplayercontrol* a : world.findObjectsOfType<AIplayercontrol>(true))
-                if (!a->gameObject()->transform().isChildOf(&set->transform())) world.destroy(a->gameObject());
-            world.tick(1.0f / 60);
-        }
-        set->setActive(true);
-        previous = set;
+        ASSERT_NE(show(m), nullptr);
         int worst = 0, shadow = 0, worldCalls = 0, map = 0;
         for (int f = 0; f < 8; ++f) {  // past the map camera's 0.1 s, so one frame has every pass
             world.tick(1.0f / 60);
@@ -69,5 +77,33 @@ TEST_F(MissionFrames, EveryMissionDrawsWithinTheCallBudget) {
         EXPECT_GT(map, 0);
         EXPECT_GT(worldCalls, 0);
         EXPECT_LE(worst, kCallBudget) << "shadow " << shadow << ", world " << worldCalls << ", map " << map;
+    }
+}
+
+// Every level set's navigation mesh joins the player's start to each spawn point: the
+// player can walk up to every soldier's ground, whatever the kind of map.
+TEST_F(MissionFrames, EverySpawnPointCanBeWalkedToFromTheStart) {
+    ASSERT_TRUE(engine) << "the mission scene did not load";
+    rl::World& world = engine->world();
+    for (int m = 1; m <= kMissions; ++m) {
+        SCOPED_TRACE(testing::Message() << "mission " << m);
+        rl::GameObject* set = show(m);
+        ASSERT_NE(set, nullptr);
+        world.tick(1.0f / 60);  // the set bakes its mesh in its first frame
+        world.tick(1.0f / 60);
+        const rl::NavMesh& mesh = rl::NavSystem::of(world)->mesh();
+        ASSERT_TRUE(mesh.isBaked());
+        rl::Transform* start = set->transform().find("Start");
+        rl::Transform* spawns = set->transform().find("Spawnpoints");
+        ASSERT_TRUE(start && spawns);
+        EXPECT_GE(spawns->childCount(), 3);
+        rl::Vec3 from;
+        ASSERT_TRUE(mesh.samplePosition(start->position(), 3, from));
+        for (rl::Transform* p : spawns->children()) {
+            rl::Vec3 to;
+            std::vector<rl::Vec3> corners;
+            EXPECT_TRUE(mesh.samplePosition(p->position(), 2, to) && mesh.calculatePath(from, to, corners))
+                << p->gameObject()->name() << " at " << p->position().x << ", " << p->position().z;
+        }
     }
 }

@@ -682,7 +682,9 @@ void planTown(Level& L) {
     startOnRidge(L, 20);
     const Streets st = streetsOf(L);
     const float h = L.shape.baseHeight(0, st.main);
-    for (float x = -100; x <= 100; x += 25) L.shape.pads.push_back({x, st.main, 14, h});
+    // The streets and the back rows on one level: a town is built on flat ground.
+    for (float x = -100; x <= 100; x += 25)
+        for (float z : {st.main - 34, st.main, st.main + 34}) L.shape.pads.push_back({x, z, 14, h});
     // Streets stay open: no building on the main street or the cross streets.
     for (float x = -110; x <= 110; x += 8) L.used.push_back({x, st.main, 6});
     for (float cx : st.cross)

@@ -46,7 +46,10 @@ bool clear(const std::vector<Placed>& used, float x, float z, float r) {
 }
 
 void Level::pad(float x, float z, float radius, float claim) {
-    shape.pads.push_back({x, z, radius, shape.baseHeight(x, z)});
+    // Level with the ground as it stands, pads laid before included: a house on a
+    // street's pad or a tent in a flattened clearing sits on that level, not on the
+    // hill beneath it, so no bank too steep to walk rises round its door.
+    shape.pads.push_back({x, z, radius, shape.height(x, z)});
     if (claim > 0) used.push_back({x, z, claim});
 }
 
