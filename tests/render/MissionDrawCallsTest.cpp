@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/nav/Nav.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "tests/common/GameStart.h"
 
@@ -106,4 +107,45 @@ TEST_F(MissionFrames, EverySpawnPointCanBeWalkedToFromTheStart) {
                 << p->gameObject()->name() << " at " << p->position().x << ", " << p->position().z;
         }
     }
+}
+
+// Where a kind walls its start, no soldier standing on a spawn point sees the point
+// soldiers look for on a player at the start, and the wall takes nothing from the
+// player's own view: every spawn point the eye sees without it, it sees over it.
+TEST_F(MissionFrames, TheStartWallHidesThePlayerButNotTheView) {
+    ASSERT_TRUE(engine) << "the mission scene did not load";
+    rl::World& world = engine->world();
+    const std::uint32_t blockers = rl::layerBit(0);  // level geometry and props
+    int walled = 0;
+    for (int m = 1; m <= kMissions; ++m) {
+        SCOPED_TRACE(testing::Message() << "mission " << m);
+        rl::GameObject* set = show(m);
+        ASSERT_NE(set, nullptr);
+        world.tick(1.0f / 60);
+        rl::Transform* start = set->transform().find("Start");
+        rl::Transform* spawns = set->transform().find("Spawnpoints");
+        rl::Transform* wall = set->transform().find("Buildings/Startcover");
+        ASSERT_TRUE(start && spawns);
+        if (!wall) continue;
+        ++walled;
+        const rl::Vec3 looked = start->position() + rl::Vec3{0, 1.45f, 0};  // the player's Lookobj
+        const rl::Vec3 eye = start->position() + rl::Vec3{0, 1.7f, 0};
+        auto seenByEye = [&] {
+            std::vector<std::string> seen;
+            for (rl::Transform* p : spawns->children())
+                if (!rl::Physics::linecast(eye, p->position() + rl::Vec3{0, 1.2f, 0}, blockers))
+                    seen.push_back(p->gameObject()->name());
+            return seen;
+        };
+        for (rl::Transform* p : spawns->children())
+            EXPECT_TRUE(rl::Physics::linecast(p->position() + rl::Vec3{0, 1.6f, 0}, looked, blockers))
+                << p->gameObject()->name() << " sees the player at the start";
+        const std::vector<std::string> over = seenByEye();
+        wall->gameObject()->setActive(false);
+        world.tick(1.0f / 60);
+        EXPECT_EQ(seenByEye(), over) << "the wall hides spawn points from the player's eye";
+        wall->gameObject()->setActive(true);
+        world.tick(1.0f / 60);
+    }
+    EXPECT_GE(walled, 25);
 }

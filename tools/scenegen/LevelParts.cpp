@@ -55,6 +55,7 @@ void Level::pad(float x, float z, float radius, float claim) {
 
 void Level::spawnPoint(float x, float z) {
     spawns->child("Spawnpoint" + std::to_string(++spawnCount)).pos(x, ground(x, z), z);
+    spawnSpots.push_back({x, z});
 }
 
 void Level::patrolPoint(float x, float z) {

@@ -76,6 +76,7 @@ struct Level {
     sg::Node* spawns = nullptr;   ///< "Spawnpoints": where soldiers stand
     sg::Node* patrols = nullptr;  ///< "Patrolpoints": along the kind's roads and walls
     int spawnCount = 0, patrolCount = 0;
+    std::vector<std::array<float, 2>> spawnSpots;  ///< (x, z) of every spawn point, in order
 
     Level(int m, const tables::Mission& r, const tables::Theme& t, const tables::Kind& k)
         : mission(m), row(r), theme(t), kind(k), rng(r.layoutSeed), extra(r.layoutSeed ^ 0x9e3779b9u) {}

@@ -5,6 +5,7 @@
 // player's start on the southern ridge and the burning hazard; the layout of each
 // kind is in Layouts.cpp. Everything follows from the tables and the seeds, so a
 // rebuild gives the same levels.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -18,6 +19,58 @@
 namespace {
 
 using tables::Theme;
+
+/// A curved wall of sandbags on the valley side of the player's start, spanning the
+/// bearings of every spawn point with some to spare; the back stays open. Each piece
+/// is as high as hides the point soldiers look for on a player standing at the start
+/// (1.45 m above the feet) from every spawn point behind it, and no higher than lets
+/// the player's eye (1.7 m) see a soldier's chest there over it; where the two
+/// disagree (soldiers far below and near level behind one piece) hiding wins. A
+/// piece with no spawn point behind it stands `startcover` high.
+void startCover(lv::Level& L) {
+    const float h0 = L.kind.startcover;
+    if (h0 <= 0 || L.spawnSpots.empty()) return;
+    constexpr float kPi = 3.14159265f, kRadius = 1.3f, kWidth = 1.0f, kStep = 22 * kPi / 180;
+    constexpr float kMargin = 14 * kPi / 180, kSpare = 0.03f;
+    constexpr float kFeet = 0.1f, kLooked = kFeet + 1.45f, kEye = kFeet + 1.7f;  // above the start's ground
+    constexpr float kSoldierEye = 1.6f, kChest = 1.2f;                           // above a spawn point
+    const float y0 = L.ground(L.startX, L.startZ);
+    struct Behind {
+        float bearing, block, see;  // the heights a line to the start crosses the wall at
+    };
+    std::vector<Behind> behind;
+    float lo = kPi, hi = -kPi;  // bearings, radians right of north
+    for (const auto& s : L.spawnSpots) {
+        const float dx = s[0] - L.startX, dz = s[1] - L.startZ, d = std::max(1.0f, std::hypot(dx, dz));
+        const float ys = L.ground(s[0], s[1]) - y0, t = kRadius / d;
+        const float b = std::atan2(dx, dz);
+        behind.push_back({b, kLooked + (ys + kSoldierEye - kLooked) * t, kEye + (ys + kChest - kEye) * t});
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
+    }
+    lo -= kMargin;
+    hi += kMargin;
+    const int pieces = std::max(2, int(std::ceil((hi - lo) / kStep)) + 1);
+    const float reach = std::atan(kWidth / 2 / kRadius) + 0.05f;  // bearings a piece stands across
+    sg::Node& wall = L.town->child("Startcover").pos(L.startX, y0, L.startZ);
+    for (int i = 0; i < pieces; ++i) {
+        const float b = lo + (hi - lo) * float(i) / float(pieces - 1);
+        float need = 0, room = 1e9f;
+        for (const Behind& s : behind)
+            if (std::fabs(s.bearing - b) < reach) {
+                need = std::max(need, s.block + kSpare);
+                room = std::min(room, s.see - kSpare);
+            }
+        const float h = need == 0 ? h0 : (need <= room ? (need + room) / 2 : need);
+        sg::Node& piece =
+            wall.child("Sandbags" + std::to_string(i + 1)).pos(kRadius * std::sin(b), 0, kRadius * std::cos(b));
+        piece.rot(0, b * 180 / kPi, 0);
+        const int rows = std::max(1, int(std::lround(h / 0.3f)));
+        for (int r = 0; r < rows; ++r)
+            lv::solidBox(piece, "Row", 0, h / float(rows) * (float(r) + 0.5f), 0, kWidth - 0.04f * float(r % 2),
+                         h / float(rows), 0.7f, r % 2 ? "#9a8c60" : "#a39467");
+    }
+}
 
 /// The look of a level set by day or at dusk (the night look is one for all).
 void dayLook(sg::Node& env, const Theme& t, const tables::Mission& row) {
@@ -146,6 +199,7 @@ std::array<float, 3> buildLevelSet(sg::Node& levels, const tables::Tables& table
     L.nature = &set.child("Nature");
     L.nature->add("StaticBatch").set("cellSize", 50);
     lv::buildLayout(L);
+    startCover(L);
     levelShapes()[std::size_t(mission)] = shape;
     return {startX, shape.height(startX, startZ) + 0.1f, startZ};
 }

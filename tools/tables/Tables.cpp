@@ -197,6 +197,7 @@ const std::vector<Field<Kind>>& kindFields() {
         whole("roads", &Kind::roads, 0, 10),
         whole("cover", &Kind::cover, 0, 6),
         number("trees", &Kind::trees, 0, 4),
+        number("startcover", &Kind::startcover, 0, 2),
     };
     return f;
 }

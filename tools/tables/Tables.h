@@ -47,6 +47,7 @@ struct Kind {
     int roads = 0;          ///< roads or tracks laid
     int cover = 0;          ///< pieces of cover per building
     float trees = 1;        ///< multiplies the theme's tree count
+    float startcover = 0;   ///< height of the sandbag wall round the player's start, metres (0: none)
 };
 
 /// A mission's level set and its rules.
