@@ -26,16 +26,6 @@ constexpr float kFenceBehindFace = 0.3f;
 /// the sides behind the view.
 constexpr float kFenceCell = 80;
 
-std::string num(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.3g", v);
-    return b;
-}
-
-std::string boxMesh(float x, float y, float z, const char* color) {
-    return "shape:box/" + num(x) + "," + num(y) + "," + num(z) + "/" + color;
-}
-
 // One fence side from (x0, z0) to (x1, z1): posts and a rail between each pair,
 // following the ground.
 void fenceSide(sg::Node& fence, const rl::game::TerrainShape& shape, float x0, float z0, float x1, float z1) {
@@ -47,7 +37,7 @@ void fenceSide(sg::Node& fence, const rl::game::TerrainShape& shape, float x0, f
         const float px = x0 + (x1 - x0) * t0, pz = z0 + (z1 - z0) * t0;
         const float py = shape.height(px, pz);
         sg::Node& post = fence.child("Post").pos(px, py + 0.75f, pz);
-        post.add("MeshRenderer").set("mesh", boxMesh(0.22f, 1.9f, 0.22f, "#5b4632"));
+        post.add("MeshRenderer").set("mesh", sg::boxShape(0.22f, 1.9f, 0.22f, "#5b4632"));
         if (i == n) break;
         const float t1 = float(i + 1) / float(n);
         const float qx = x0 + (x1 - x0) * t1, qz = z0 + (z1 - z0) * t1;
@@ -58,7 +48,7 @@ void fenceSide(sg::Node& fence, const rl::game::TerrainShape& shape, float x0, f
         for (float h : {0.55f, 1.25f}) {
             sg::Node& rail =
                 fence.child("Rail").pos((px + qx) / 2, (py + qy) / 2 + h, (pz + qz) / 2).rot(pitch, yaw, 0);
-            rail.add("MeshRenderer").set("mesh", boxMesh(0.1f, 0.16f, railLen, "#6d5438"));
+            rail.add("MeshRenderer").set("mesh", sg::boxShape(0.1f, 0.16f, railLen, "#6d5438"));
         }
     }
 }

@@ -34,15 +34,6 @@ sg::Node& mesh(sg::Node& parent, const std::string& name, const std::string& sha
     return n;
 }
 
-std::string num(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-std::string boxShape(float x, float y, float z, const std::string& c) {
-    return "shape:box/" + num(x) + "," + num(y) + "," + num(z) + "/" + c;
-}
-
 /// A part the player's bullets strike: enemy layer, tag "Helicopter", a box collider.
 sg::Node& hitPart(sg::Node& parent, const std::string& name, float x, float y, float z, float sx, float sy, float sz) {
     sg::Node& n = parent.child(name).pos(x, y, z);
@@ -58,9 +49,9 @@ struct Mount {
 /// A gun mount on a stub wing: housing, barrel, the barrel point and the burst flash.
 Mount gunMount(sg::Node& root, const std::string& name, float x) {
     sg::Node& m = root.child(name).pos(x, -0.55f, 0.9f);
-    mesh(m, "Housing", boxShape(0.34f, 0.34f, 0.8f, kDark));
+    mesh(m, "Housing", sg::boxShape(0.34f, 0.34f, 0.8f, kDark));
     mesh(m, "Barrel", "shape:cylinder/0.06,1.3/" + std::string(kMetal)).pos(0, 0, 0.95f).rot(90, 0, 0);
-    mesh(m, "Ammobox", boxShape(0.26f, 0.3f, 0.36f, kHull)).pos(0, -0.3f, -0.1f);
+    mesh(m, "Ammobox", sg::boxShape(0.26f, 0.3f, 0.36f, kHull)).pos(0, -0.3f, -0.1f);
     sg::Node& barrel = m.child("Barrelpoint").pos(0, 0, 1.65f).active(false);
     barrel.add("ParticleEffect").set("preset", "MuzzleFlash").set("scale", 3.0f);
     barrel.add("Disableit").set("Timedelay", 0.08f);
@@ -78,34 +69,34 @@ void chopperPrefab(const std::filesystem::path& out) {
     sg::Node& cabin = hitPart(root, "Cabin", 0, 0, 0.4f, 2.3f, 2.2f, 5.8f);
     mesh(cabin, "Hull", "shape:capsule/1.1,5.6/" + std::string(kHull)).rot(90, 0, 0);
     mesh(cabin, "Canopy", "shape:sphere/0.95/#263845").pos(0, 0.25f, 2.2f).scale(1, 0.85f, 1.15f);
-    mesh(cabin, "Belly", boxShape(1.8f, 0.4f, 3.6f, kDark)).pos(0, -0.95f, -0.1f);
-    mesh(cabin, "Engine", boxShape(1.3f, 0.6f, 2.2f, kDark)).pos(0, 1.15f, -0.6f);
-    mesh(cabin, "Stripe", boxShape(2.32f, 0.18f, 1.2f, "#c9b458")).pos(0, 0.2f, -1.4f);
+    mesh(cabin, "Belly", sg::boxShape(1.8f, 0.4f, 3.6f, kDark)).pos(0, -0.95f, -0.1f);
+    mesh(cabin, "Engine", sg::boxShape(1.3f, 0.6f, 2.2f, kDark)).pos(0, 1.15f, -0.6f);
+    mesh(cabin, "Stripe", sg::boxShape(2.32f, 0.18f, 1.2f, "#c9b458")).pos(0, 0.2f, -1.4f);
     sg::Node& tail = hitPart(root, "Tailboom", 0, 0.45f, -5.0f, 0.6f, 0.7f, 5.0f);
     mesh(tail, "Boom", "shape:cylinder/0.28,5.2/" + std::string(kHull)).rot(90, 0, 0);
-    mesh(tail, "Fin", boxShape(0.14f, 1.7f, 1.1f, kHull)).pos(0, 0.75f, -2.4f);
-    mesh(tail, "Stabiliser", boxShape(2.0f, 0.1f, 0.6f, kHull)).pos(0, 0.05f, -1.9f);
+    mesh(tail, "Fin", sg::boxShape(0.14f, 1.7f, 1.1f, kHull)).pos(0, 0.75f, -2.4f);
+    mesh(tail, "Stabiliser", sg::boxShape(2.0f, 0.1f, 0.6f, kHull)).pos(0, 0.05f, -1.9f);
 
     // Skids and the stub wings the guns hang on.
     for (int side = -1; side <= 1; side += 2) {
         const float x = 0.95f * float(side);
         const std::string n = side < 0 ? "Left" : "Right";
         mesh(root, n + "Skid", "shape:cylinder/0.07,4.2/" + std::string(kDark)).pos(x, -1.55f, 0.4f).rot(90, 0, 0);
-        mesh(root, n + "Strut1", boxShape(0.08f, 0.5f, 0.08f, kDark)).pos(x, -1.3f, 1.4f);
-        mesh(root, n + "Strut2", boxShape(0.08f, 0.5f, 0.08f, kDark)).pos(x, -1.3f, -0.6f);
+        mesh(root, n + "Strut1", sg::boxShape(0.08f, 0.5f, 0.08f, kDark)).pos(x, -1.3f, 1.4f);
+        mesh(root, n + "Strut2", sg::boxShape(0.08f, 0.5f, 0.08f, kDark)).pos(x, -1.3f, -0.6f);
     }
-    mesh(root, "Stubwings", boxShape(4.2f, 0.12f, 0.8f, kHull)).pos(0, -0.3f, 0.8f);
+    mesh(root, "Stubwings", sg::boxShape(4.2f, 0.12f, 0.8f, kHull)).pos(0, -0.3f, 0.8f);
 
     // Rotors: the main one about its up axis, the tail one turned on its side.
     mesh(root, "Mast", "shape:cylinder/0.12,0.6/" + std::string(kMetal)).pos(0, 1.6f, -0.2f);
     sg::Node& rotor = root.child("Mainrotor").pos(0, 1.95f, -0.2f);
     mesh(rotor, "Hub", "shape:cylinder/0.28,0.18/" + std::string(kMetal));
-    mesh(rotor, "Blade1", boxShape(11.5f, 0.05f, 0.36f, "#1c1e1c"));
-    mesh(rotor, "Blade2", boxShape(0.36f, 0.05f, 11.5f, "#1c1e1c"));
+    mesh(rotor, "Blade1", sg::boxShape(11.5f, 0.05f, 0.36f, "#1c1e1c"));
+    mesh(rotor, "Blade2", sg::boxShape(0.36f, 0.05f, 11.5f, "#1c1e1c"));
     sg::Node& tailHub = root.child("Tailrotorhub").pos(0.22f, 1.2f, -7.4f).rot(0, 0, 90);
     sg::Node& tailRotor = tailHub.child("Tailrotor");
-    mesh(tailRotor, "Blade1", boxShape(2.1f, 0.04f, 0.18f, "#1c1e1c"));
-    mesh(tailRotor, "Blade2", boxShape(0.18f, 0.04f, 2.1f, "#1c1e1c"));
+    mesh(tailRotor, "Blade1", sg::boxShape(2.1f, 0.04f, 0.18f, "#1c1e1c"));
+    mesh(tailRotor, "Blade2", sg::boxShape(0.18f, 0.04f, 2.1f, "#1c1e1c"));
 
     const Mount left = gunMount(root, "Gunmount1", -2.0f), right = gunMount(root, "Gunmount2", 2.0f);
     sg::Node& pivot = root.child("Gunpivot").pos(0, -1.45f, 2.6f);

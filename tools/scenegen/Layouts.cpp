@@ -160,7 +160,7 @@ void tent(Level& L, const std::string& name, const Site& s, const std::string& c
             .pos(side * w / 4, wall + rise / 2, 0)
             .rot(0, 0, -side * slope)
             .add("MeshRenderer")
-            .set("mesh", box(len + 0.2f, 0.08f, d + 0.3f, canvas));
+            .set("mesh", sg::boxShape(len + 0.2f, 0.08f, d + 0.3f, canvas));
     // One collider over the whole roof, so shots and the navigation see a solid tent.
     b.child("Body").pos(0, (wall + rise) / 2, 0).add("BoxCollider").set("size", sg::vec(w * 0.8f, wall + rise, d));
     solidBox(b, "Door", 0, 0.9f, -d / 2 - 0.04f, 1.2f, 1.8f, 0.06f, "#3a3428", false);
@@ -181,7 +181,10 @@ void bunker(Level& L, const std::string& name, const Site& s) {
 void tank(Level& L, const std::string& name, float x, float z, float r, float h, const std::string& paint) {
     sg::Node& t = L.town->child(name).pos(x, L.ground(x, z), z);
     solidCylinder(t, "Shell", 0, h / 2, 0, r, h, paint);
-    t.child("Top").pos(0, h + 0.6f, 0).add("MeshRenderer").set("mesh", "shape:cone/" + fmt(r) + ",1.2/" + paint);
+    t.child("Top")
+        .pos(0, h + 0.6f, 0)
+        .add("MeshRenderer")
+        .set("mesh", "shape:cone/" + sg::meshLength(r) + ",1.2/" + paint);
     solidBox(t, "Ladder", 0, h / 2, -r - 0.1f, 0.5f, h, 0.08f, "#3a3a3a", false);
     solidBox(t, "Base", 0, 0.15f, 0, r * 2 + 0.8f, 0.3f, r * 2 + 0.8f, "#8a8a84", false);
 }
@@ -333,7 +336,7 @@ void buildPort(Level& L) {
     town.child("Sea")
         .pos(0, p.ground - 2.2f, p.quay + 240)
         .add("MeshRenderer")
-        .set("mesh", box(700, 0.2f, 480, "#2c5464"));
+        .set("mesh", sg::boxShape(700, 0.2f, 480, "#2c5464"));
     // The quay: a concrete apron over the shore's fall and its wall down into the water.
     solidBox(town, "Apron", 0, p.ground - 1.95f, p.quay - 4.6f, 226, 4.0f, 9.6f, "#7e7e78");
     solidBox(town, "Quay", 0, p.ground - 3.4f, p.quay + 0.6f, 226, 7.2f, 1.2f, "#8a8a84");
@@ -804,7 +807,7 @@ void buildIndustrial(Level& L) {
             }
             const float py = L.ground(s.x, s.z) + 3.2f;
             sg::Node& pipe = town.child("Pipe" + num(int(i) + 1)).pos(s.x, py, s.z - s.d / 2 - 1.2f).rot(0, 0, 90);
-            pipe.add("MeshRenderer").set("mesh", "shape:cylinder/0.4," + fmt(s.w) + "/#8a8e90");
+            pipe.add("MeshRenderer").set("mesh", "shape:cylinder/0.4," + sg::meshLength(s.w) + "/#8a8e90");
             for (float tx = -s.w / 2 + 2; tx <= s.w / 2 - 2; tx += 6)
                 solidBox(town, "Trestle", s.x + tx, py / 2 + L.ground(s.x, s.z) / 2 - 0.2f, s.z - s.d / 2 - 1.2f, 0.3f,
                          py - L.ground(s.x, s.z), 0.3f, "#5a5e62", false);

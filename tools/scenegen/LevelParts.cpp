@@ -10,23 +10,10 @@ namespace {
 constexpr float kPi = 3.14159265f;
 }
 
-std::string fmt(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2f", v);
-    std::string s(b);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
-std::string box(float x, float y, float z, const std::string& c) {
-    return "shape:box/" + fmt(x) + "," + fmt(y) + "," + fmt(z) + "/" + c;
-}
-
 sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py, float pz, float sx, float sy,
                    float sz, const std::string& color, bool collide) {
     sg::Node& n = parent.child(name).pos(px, py, pz);
-    n.add("MeshRenderer").set("mesh", box(sx, sy, sz, color));
+    n.add("MeshRenderer").set("mesh", sg::boxShape(sx, sy, sz, color));
     if (collide) n.add("BoxCollider").set("size", sg::vec(sx, sy, sz));
     return n;
 }
@@ -34,7 +21,8 @@ sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py
 sg::Node& solidCylinder(sg::Node& parent, const std::string& name, float px, float py, float pz, float radius,
                         float height, const std::string& color, bool collide) {
     sg::Node& n = parent.child(name).pos(px, py, pz);
-    n.add("MeshRenderer").set("mesh", "shape:cylinder/" + fmt(radius) + "," + fmt(height) + "/" + color);
+    n.add("MeshRenderer")
+        .set("mesh", "shape:cylinder/" + sg::meshLength(radius) + "," + sg::meshLength(height) + "/" + color);
     if (collide) n.add("CapsuleCollider").set("radius", radius).set("height", std::max(height, 2 * radius));
     return n;
 }
@@ -145,7 +133,7 @@ void rock(sg::Node& parent, const std::string& name, float x, float y, float z, 
     const float r = rng.range(0.8f, 2.4f);
     sg::Node& n = parent.child(name).pos(x, y + r * 0.2f, z).rot(rng.range(0.f, 30.f), rng.range(0.f, 360.f), 0);
     n.scale(rng.range(0.9f, 1.5f), rng.range(0.5f, 0.9f), rng.range(0.9f, 1.4f));
-    n.add("MeshRenderer").set("mesh", "shape:sphere/" + fmt(r) + "/" + t.rock);
+    n.add("MeshRenderer").set("mesh", "shape:sphere/" + sg::meshLength(r) + "/" + t.rock);
     n.add("SphereCollider").set("radius", r);
 }
 
@@ -215,7 +203,7 @@ void road(Level& L, sg::Node& parent, const std::vector<std::array<float, 2>>& p
                 .pos((ax + bx) / 2, (ay + by) / 2 + 0.04f, (az + bz) / 2)
                 .rot(pitch, yaw, 0)
                 .add("MeshRenderer")
-                .set("mesh", box(width, 0.12f, std::hypot(seg, by - ay) + 0.6f, color));
+                .set("mesh", sg::boxShape(width, 0.12f, std::hypot(seg, by - ay) + 0.6f, color));
         }
     }
 }
@@ -232,7 +220,7 @@ void vehicle(Level& L, sg::Node& parent, const std::string& name, float x, float
                     .pos(side * halfTrack, r, az)
                     .rot(0, 0, 90)
                     .add("MeshRenderer")
-                    .set("mesh", "shape:cylinder/" + fmt(r) + ",0.3/" + tyre);
+                    .set("mesh", "shape:cylinder/" + sg::meshLength(r) + ",0.3/" + tyre);
     };
     switch (kind) {
         case 0:  // truck: cab in front, a covered bed behind

@@ -32,9 +32,6 @@ struct Rng {
     int range(int a, int b) { return b <= a ? a : a + int(next() % std::uint32_t(b - a)); }
 };
 
-std::string fmt(float v);
-std::string box(float x, float y, float z, const std::string& c);
-
 /// A drawn box, solid unless `collide` is false: a renderer and a collider of the same size.
 sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py, float pz, float sx, float sy,
                    float sz, const std::string& color, bool collide = true);

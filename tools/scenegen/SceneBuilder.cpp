@@ -15,6 +15,20 @@ json vec(float x, float y, float z) { return json::array({x, y, z}); }
 json color(float r, float g, float b, float a) { return json::array({r, g, b, a}); }
 json color(const std::string& hex) { return hex; }
 
+std::string meshLength(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", double(v));
+    std::string s(b);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string boxShape(float x, float y, float z, const std::string& colour) {
+    return "shape:box/" + meshLength(x) + "," + meshLength(y) + "," + meshLength(z) + "/" + colour;
+}
+
 Comp& Comp::refs(const std::string& field, const std::vector<std::string>& ids) {
     json list = json::array();
     for (auto& id : ids) list.push_back(sg::ref(id));

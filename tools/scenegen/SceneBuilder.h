@@ -26,6 +26,11 @@ json vec(float x, float y, float z);
 json color(float r, float g, float b, float a = 1);
 /// "#rrggbb" or "#rrggbbaa".
 json color(const std::string& hex);
+/// A length in a generated mesh name: to the millimetre, trailing zeros dropped
+/// ("1.25", "0.006", "3"). One spelling per size, so equal boxes share one mesh.
+std::string meshLength(float v);
+/// "shape:box/X,Y,Z/COLOUR": the engine's box of that size (metres) and colour.
+std::string boxShape(float x, float y, float z, const std::string& colour);
 
 class Comp {
 public:

@@ -31,18 +31,6 @@ int bulletType(const Kind& k) {
     return k.bullet == "smg" ? 1 : k.bullet == "sniper" ? 2 : k.bullet == "shotgun" ? 3 : 0;
 }
 
-std::string f2(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.3f", v);
-    std::string s(b);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-std::string boxShape(float x, float y, float z, const std::string& c) {
-    return "shape:box/" + f2(x) + "," + f2(y) + "," + f2(z) + "/" + c;
-}
-
 /// A drawn part: a child holding the renderer at an offset from its bone.
 void part(sg::Node& bone, const std::string& name, const std::string& shape, float x, float y, float z,
           sg::json scale = nullptr) {
@@ -232,48 +220,48 @@ Rig buildBody(sg::Node& root, const Kind& k, const std::string& healthId) {
 
     sg::Node& hips =
         bone(root, "Hips", 0, 0.95f, 0, 12, sg::vec(0, 0.02f, 0), sg::vec(0.36f, 0.24f, 0.22f), 0.9f, healthId, "");
-    part(hips, "Pelvis", boxShape(0.34f, 0.2f, 0.2f, tro), 0, 0, 0);
-    part(hips, "Belt", boxShape(0.36f, 0.06f, 0.22f, web), 0, 0.1f, 0);
+    part(hips, "Pelvis", sg::boxShape(0.34f, 0.2f, 0.2f, tro), 0, 0, 0);
+    part(hips, "Belt", sg::boxShape(0.36f, 0.06f, 0.22f, web), 0, 0.1f, 0);
     sg::Node& chest = bone(hips, "Chest", 0, 0.12f, 0, 14, sg::vec(0, 0.24f, 0), sg::vec(0.44f, 0.52f, 0.26f), 1,
                            healthId, hips.id());
-    part(chest, "Torso", boxShape(0.42f, 0.5f, 0.24f, uni), 0, 0.24f, 0);
-    part(chest, "Webbing", boxShape(0.44f, 0.26f, 0.27f, web), 0, 0.2f, 0.005f);
-    part(chest, "Pouch", boxShape(0.3f, 0.1f, 0.06f, web), 0, 0.1f, 0.15f);
+    part(chest, "Torso", sg::boxShape(0.42f, 0.5f, 0.24f, uni), 0, 0.24f, 0);
+    part(chest, "Webbing", sg::boxShape(0.44f, 0.26f, 0.27f, web), 0, 0.2f, 0.005f);
+    part(chest, "Pouch", sg::boxShape(0.3f, 0.1f, 0.06f, web), 0, 0.1f, 0.15f);
     sg::Node& head = bone(chest, "NeckHead", 0, 0.5f, 0, 5, sg::vec(0, 0.14f, 0), sg::vec(0.24f, 0.34f, 0.26f), 3,
                           healthId, chest.id());
     part(head, "Neck", "shape:cylinder/0.06,0.1/" + skin, 0, 0.04f, 0);
     part(head, "Face", "shape:sphere/0.115/" + skin, 0, 0.17f, 0.01f);
     part(head, "Helmet", "shape:sphere/0.15/" + hel, 0, 0.23f, -0.005f, sg::vec(1, 0.72f, 1.08f));
-    part(head, "Brim", boxShape(0.3f, 0.02f, 0.32f, hel), 0, 0.19f, 0);
+    part(head, "Brim", sg::boxShape(0.3f, 0.02f, 0.32f, hel), 0, 0.19f, 0);
     sg::Node& eye = head.child("Eye").pos(0, 0.18f, 0.12f);
 
     for (int side = -1; side <= 1; side += 2) {
         const std::string L = side < 0 ? "Left" : "Right";
         sg::Node& ua = bone(chest, L + "UpperArm", 0.27f * float(side), 0.44f, 0, 2.5f, sg::vec(0, -0.15f, 0),
                             sg::vec(0.12f, 0.3f, 0.12f), 0.6f, healthId, chest.id());
-        part(ua, "Sleeve", boxShape(0.11f, 0.3f, 0.11f, uni), 0, -0.15f, 0);
+        part(ua, "Sleeve", sg::boxShape(0.11f, 0.3f, 0.11f, uni), 0, -0.15f, 0);
         sg::Node& la = bone(ua, L + "LowerArm", 0, -0.3f, 0, 1.5f, sg::vec(0, -0.13f, 0), sg::vec(0.1f, 0.26f, 0.1f),
                             0.5f, healthId, ua.id());
-        part(la, "Forearm", boxShape(0.1f, 0.26f, 0.1f, uni), 0, -0.13f, 0);
+        part(la, "Forearm", sg::boxShape(0.1f, 0.26f, 0.1f, uni), 0, -0.13f, 0);
         sg::Node& hand = la.child(L + "Hand").pos(0, -0.27f, 0);
-        part(hand, "Glove", boxShape(0.08f, 0.1f, 0.06f, "#2a2620"), 0, -0.04f, 0);
+        part(hand, "Glove", sg::boxShape(0.08f, 0.1f, 0.06f, "#2a2620"), 0, -0.04f, 0);
 
         sg::Node& ul = bone(hips, L + "UpperLeg", 0.1f * float(side), -0.08f, 0, 7, sg::vec(0, -0.21f, 0),
                             sg::vec(0.16f, 0.42f, 0.16f), 0.6f, healthId, hips.id());
-        part(ul, "Thigh", boxShape(0.15f, 0.42f, 0.15f, tro), 0, -0.21f, 0);
+        part(ul, "Thigh", sg::boxShape(0.15f, 0.42f, 0.15f, tro), 0, -0.21f, 0);
         sg::Node& ll = bone(ul, L + "LowerLeg", 0, -0.43f, 0, 4, sg::vec(0, -0.2f, 0), sg::vec(0.14f, 0.4f, 0.14f),
                             0.5f, healthId, ul.id());
-        part(ll, "Shin", boxShape(0.13f, 0.4f, 0.13f, tro), 0, -0.2f, 0);
+        part(ll, "Shin", sg::boxShape(0.13f, 0.4f, 0.13f, tro), 0, -0.2f, 0);
         sg::Node& foot = ll.child(L + "Foot").pos(0, -0.42f, 0);
-        part(foot, "Boot", boxShape(0.12f, 0.09f, 0.26f, "#1e1a16"), 0, -0.01f, 0.05f);
+        part(foot, "Boot", sg::boxShape(0.12f, 0.09f, 0.26f, "#1e1a16"), 0, -0.01f, 0.05f);
     }
 
     // The rifle across the chest, pointing forward; the hands hold its grips by IK.
     sg::Node& rifle = chest.child("Rifle").pos(0.1f, 0.24f, 0.3f);
     const bool longGun = k.bullet == "sniper";
-    part(rifle, "Body", boxShape(0.06f, 0.09f, longGun ? 0.95f : 0.7f, "#1f2020"), 0, 0, 0.05f);
-    part(rifle, "Magazine", boxShape(0.04f, 0.16f, 0.07f, "#2b2a26"), 0, -0.1f, 0.1f);
-    part(rifle, "Stock", boxShape(0.05f, 0.1f, 0.2f, "#3b2e22"), 0, -0.02f, -0.34f);
+    part(rifle, "Body", sg::boxShape(0.06f, 0.09f, longGun ? 0.95f : 0.7f, "#1f2020"), 0, 0, 0.05f);
+    part(rifle, "Magazine", sg::boxShape(0.04f, 0.16f, 0.07f, "#2b2a26"), 0, -0.1f, 0.1f);
+    part(rifle, "Stock", sg::boxShape(0.05f, 0.1f, 0.2f, "#3b2e22"), 0, -0.02f, -0.34f);
     sg::Node& grip = rifle.child("Grip").pos(0, -0.05f, -0.12f);
     // The left hand holds at the magazine well, where the arm reaches with the elbow
     // still bent (0.55 units from the shoulder; the arm is 0.57 long).

@@ -16,15 +16,9 @@
 
 namespace {
 
-std::string f(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
+std::string cylMesh(float r, float h, const std::string& c) {
+    return "shape:cylinder/" + sg::meshLength(r) + "," + sg::meshLength(h) + "/" + c;
 }
-std::string boxMesh(float x, float y, float z, const std::string& c) {
-    return "shape:box/" + f(x) + "," + f(y) + "," + f(z) + "/" + c;
-}
-std::string cylMesh(float r, float h, const std::string& c) { return "shape:cylinder/" + f(r) + "," + f(h) + "/" + c; }
 
 /// A mesh part on the weapon layer (drawn by the weapon camera only).
 sg::Node& part(sg::Node& parent, const std::string& name, const std::string& mesh) {
@@ -71,7 +65,7 @@ std::vector<std::string> sniperModel(sg::Node& holder, const tables::GunModel& f
         parts.push_back(name);
         return part(model, name, mesh);
     };
-    add("Body", boxMesh(0.07f, 0.09f, 0.42f, fam.body.c_str())).pos(0, 0, 0.05f);
+    add("Body", sg::boxShape(0.07f, 0.09f, 0.42f, fam.body.c_str())).pos(0, 0, 0.05f);
     add("Barrel", cylMesh(0.013f, fam.barrel, fam.metal.c_str()))
         .pos(0, 0.02f, 0.26f + fam.barrel * 0.5f)
         .rot(90, 0, 0);
@@ -84,21 +78,22 @@ std::vector<std::string> sniperModel(sg::Node& holder, const tables::GunModel& f
     add("Scope", cylMesh(0.024f + 0.002f * float(tier), scopeLen, fam.metal.c_str()))
         .pos(0, 0.085f, 0.06f)
         .rot(90, 0, 0);
-    add("Scopemount", boxMesh(0.03f, 0.04f, 0.12f, fam.metal.c_str())).pos(0, 0.055f, 0.06f);
-    add("Stock", boxMesh(0.06f, 0.12f, 0.3f, fam.stock.c_str())).pos(0, -0.03f, -0.3f);
-    add("Grip", boxMesh(0.04f, 0.11f, 0.05f, fam.stock.c_str())).pos(0, -0.08f, -0.08f).rot(-15, 0, 0);
-    add("Magazine", boxMesh(0.045f, 0.12f + 0.01f * float(tier % 3), 0.07f, fam.metal.c_str())).pos(0, -0.09f, 0.08f);
-    if (tier >= 1) add("Cheekrest", boxMesh(0.05f, 0.03f, 0.14f, fam.metal.c_str())).pos(0, 0.045f, -0.3f);
+    add("Scopemount", sg::boxShape(0.03f, 0.04f, 0.12f, fam.metal.c_str())).pos(0, 0.055f, 0.06f);
+    add("Stock", sg::boxShape(0.06f, 0.12f, 0.3f, fam.stock.c_str())).pos(0, -0.03f, -0.3f);
+    add("Grip", sg::boxShape(0.04f, 0.11f, 0.05f, fam.stock.c_str())).pos(0, -0.08f, -0.08f).rot(-15, 0, 0);
+    add("Magazine", sg::boxShape(0.045f, 0.12f + 0.01f * float(tier % 3), 0.07f, fam.metal.c_str()))
+        .pos(0, -0.09f, 0.08f);
+    if (tier >= 1) add("Cheekrest", sg::boxShape(0.05f, 0.03f, 0.14f, fam.metal.c_str())).pos(0, 0.045f, -0.3f);
     if (tier >= 2) {  // a folded bipod under the fore-end
         add("Bipodleft", cylMesh(0.007f, 0.2f, fam.metal.c_str())).pos(-0.02f, -0.025f, 0.36f).rot(95, 0, 8);
         add("Bipodright", cylMesh(0.007f, 0.2f, fam.metal.c_str())).pos(0.02f, -0.025f, 0.36f).rot(95, 0, -8);
     }
-    if (tier >= 4) add("Handguard", boxMesh(0.05f, 0.05f, 0.26f, fam.body.c_str())).pos(0, 0.02f, 0.38f);
+    if (tier >= 4) add("Handguard", sg::boxShape(0.05f, 0.05f, 0.26f, fam.body.c_str())).pos(0, 0.02f, 0.38f);
     if (tier >= 5)
         add("Sunshade", cylMesh(0.034f + 0.002f * float(tier), 0.06f, fam.metal.c_str()))
             .pos(0, 0.085f, 0.06f + scopeLen * 0.5f + 0.02f)
             .rot(90, 0, 0);
-    if (tier >= 6) add("Stockpad", boxMesh(0.065f, 0.13f, 0.03f, "#202020")).pos(0, -0.03f, -0.465f);
+    if (tier >= 6) add("Stockpad", sg::boxShape(0.065f, 0.13f, 0.03f, "#202020")).pos(0, -0.03f, -0.465f);
     if (inHands)
         inHandsParts(holder, model,
                      {0.02f, 0.3f + fam.barrel, 0.25f, 0.06f, 0.05f, 0.03f, 0.08f, -0.09f, -0.07f, 0.24f});
@@ -107,19 +102,19 @@ std::vector<std::string> sniperModel(sg::Node& holder, const tables::GunModel& f
 
 std::vector<std::string> assaultModel(sg::Node& holder, const tables::GunModel& a, bool inHands) {
     sg::Node& model = modelRoot(holder);
-    part(model, "Body", boxMesh(0.06f, 0.08f, 0.36f, a.body.c_str())).pos(0, 0, 0.02f);
-    part(model, "Carryrail", boxMesh(0.03f, 0.015f, 0.3f, a.metal.c_str())).pos(0, 0.047f, 0.02f);
-    part(model, "Handguard", boxMesh(0.065f, 0.07f, 0.26f, a.stock.c_str())).pos(0, 0.002f, 0.32f);
+    part(model, "Body", sg::boxShape(0.06f, 0.08f, 0.36f, a.body.c_str())).pos(0, 0, 0.02f);
+    part(model, "Carryrail", sg::boxShape(0.03f, 0.015f, 0.3f, a.metal.c_str())).pos(0, 0.047f, 0.02f);
+    part(model, "Handguard", sg::boxShape(0.065f, 0.07f, 0.26f, a.stock.c_str())).pos(0, 0.002f, 0.32f);
     part(model, "Barrel", cylMesh(0.011f, a.barrel, a.metal.c_str()))
         .pos(0, 0.01f, 0.2f + a.barrel * 0.5f)
         .rot(90, 0, 0);
     // Iron sights on the centre line: a post at the front, a notch at the back.
-    part(model, "Frontsight", boxMesh(0.008f, 0.05f, 0.01f, a.metal.c_str())).pos(0, 0.065f, 0.42f);
-    part(model, "Rearsight", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(-0.011f, 0.064f, -0.12f);
-    part(model, "Rearsight2", boxMesh(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(0.011f, 0.064f, -0.12f);
-    part(model, "Stock", boxMesh(0.05f, 0.1f, 0.26f, a.stock.c_str())).pos(0, -0.025f, -0.3f);
-    part(model, "Grip", boxMesh(0.035f, 0.1f, 0.045f, a.stock.c_str())).pos(0, -0.075f, -0.07f).rot(-18, 0, 0);
-    part(model, "Magazine", boxMesh(0.04f, 0.16f, 0.07f, a.metal.c_str())).pos(0, -0.11f, 0.1f).rot(12, 0, 0);
+    part(model, "Frontsight", sg::boxShape(0.008f, 0.05f, 0.01f, a.metal.c_str())).pos(0, 0.065f, 0.42f);
+    part(model, "Rearsight", sg::boxShape(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(-0.011f, 0.064f, -0.12f);
+    part(model, "Rearsight2", sg::boxShape(0.007f, 0.022f, 0.008f, a.metal.c_str())).pos(0.011f, 0.064f, -0.12f);
+    part(model, "Stock", sg::boxShape(0.05f, 0.1f, 0.26f, a.stock.c_str())).pos(0, -0.025f, -0.3f);
+    part(model, "Grip", sg::boxShape(0.035f, 0.1f, 0.045f, a.stock.c_str())).pos(0, -0.075f, -0.07f).rot(-18, 0, 0);
+    part(model, "Magazine", sg::boxShape(0.04f, 0.16f, 0.07f, a.metal.c_str())).pos(0, -0.11f, 0.1f).rot(12, 0, 0);
     if (inHands)
         inHandsParts(holder, model,
                      {0.01f, 0.22f + a.barrel, 0.18f, 0.05f, 0.04f, 0.02f, 0.06f, -0.085f, -0.06f, 0.3f});
@@ -283,7 +278,7 @@ void impactSound(sg::Node& n, const char* clip, float volume) {
 /// An enemy bullet template: a small tracer that flies, hits and switches itself off.
 sg::Node& bullet(sg::Node& pool, const std::string& name, const char* color) {
     sg::Node& n = pool.child(name).active(false);
-    n.add("MeshRenderer").set("mesh", boxMesh(0.03f, 0.03f, 0.9f, color)).set("castShadows", false);
+    n.add("MeshRenderer").set("mesh", sg::boxShape(0.03f, 0.03f, 0.9f, color)).set("castShadows", false);
     n.add("Enemybullet").set("Speed", 170).set("Lifetime", 2.0f);
     return n;
 }
