@@ -9,6 +9,7 @@
 #include "game/Damagezone.h"
 #include "game/ProceduralTerrain.h"
 #include "game/ShapeMeshes.h"
+#include "game/Surface.h"
 #include "menus/Buttonanim.h"
 #include "menus/Daynightlevel.h"
 #include "menus/Daynightmodeselection.h"
@@ -76,6 +77,7 @@ void registerClasses() {
     registerShapeMeshes();
     rl::registerClass<ProceduralTerrain>();
     rl::registerClass<Damagezone>();
+    rl::registerClass<Surface>();
     rl::registerClass<Menupanel>();
     rl::registerClass<Menupage>();
     rl::registerClass<Missionselectionpage>();

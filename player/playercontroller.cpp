@@ -177,6 +177,7 @@ void playercontroller::fixedUpdate() {
                 moveDirection.y = jumpHeight;
                 m_jumpShown = true;
                 if (animator) animator->setBool("jump", true);
+                if (myAudioSource && Jumpsounds.size() > 1 && Jumpsounds[1]) myAudioSource->playOneShot(Jumpsounds[1]);
             } else {
                 const bool wasJumping = animator ? animator->getBool("jump") : m_jumpShown;
                 if (wasJumping && Hurtsoundsource && !Jumpsounds.empty() && Jumpsounds[0])

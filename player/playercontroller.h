@@ -64,7 +64,7 @@ public:
     float runspeed = 8;                   ///< ground speed when neither crouched nor shooting, units/s
     float dampTime = 2;                   ///< damping of the animator's "speed", s
     std::vector<std::shared_ptr<rl::AudioClip>> footSounds;
-    std::vector<std::shared_ptr<rl::AudioClip>> Jumpsounds;  ///< element 0 plays on landing
+    std::vector<std::shared_ptr<rl::AudioClip>> Jumpsounds;  ///< element 0 plays on landing, element 1 at take-off
     std::vector<std::shared_ptr<rl::AudioClip>> Hurtsounds;
     rl::Vec3 forward{0, 0, 1};             ///< horizontal forward of the camera's yaw
     rl::Vec3 moveDirection;                ///< velocity given to the mover; its y persists between steps

@@ -4,6 +4,7 @@
 #include "enemies/Hitvocabulary.h"
 #include "enemies/Poolmanager.h"
 #include "enemies/brain/Brainsight.h"
+#include "game/Surface.h"
 #include "mission/UIcontrol.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -22,6 +23,9 @@ void raycastfire::bind(rl::ClassBuilder<raycastfire>& b) {
     b.field("range", &raycastfire::range);
     b.field("impactnormal", &raycastfire::impactnormal);
     b.field("impactnormalparticle", &raycastfire::impactnormalparticle);
+    b.field("impactwood", &raycastfire::impactwood);
+    b.field("impactmetal", &raycastfire::impactmetal);
+    b.field("impactstone", &raycastfire::impactstone);
     b.field("BloodPart2", &raycastfire::BloodPart2);
     b.field("Damagevalue", &raycastfire::Damagevalue);
     b.method<&raycastfire::fire>("fire");
@@ -49,6 +53,9 @@ void raycastfire::fillPool(std::vector<rl::GameObject*>& pool, rl::GameObject* t
 void raycastfire::start() {
     fillPool(Allbulletshots, impactnormal);
     fillPool(Allbulletimpactparticle, impactnormalparticle);
+    fillPool(Allsurfacebursts[0], impactwood);
+    fillPool(Allsurfacebursts[1], impactmetal);
+    fillPool(Allsurfacebursts[2], impactstone);
     fillPool(Allbloodparts, BloodPart2);
     if (playercontroller* body = playercontroller::Obj.get()) {
         _playercontrollerref = body;
@@ -100,6 +107,12 @@ rl::GameObject* raycastfire::firstInactive(const std::vector<rl::GameObject*>& p
     for (rl::GameObject* o : pool)
         if (o && !o->destroyed() && !o->activeSelf()) return o;
     return nullptr;
+}
+
+rl::GameObject* raycastfire::Poolimpactparticles(int surface) {
+    const int own = surface - int(rl::game::SurfaceKind::Wood);
+    if (own >= 0 && own < 3 && !Allsurfacebursts[own].empty()) return firstInactive(Allsurfacebursts[own]);
+    return Poolimpactparticles();
 }
 
 void raycastfire::placeOnSurface(rl::GameObject* o, const rl::RaycastHit& h) {
@@ -164,7 +177,7 @@ void raycastfire::handleHit(const rl::RaycastHit& h) {
             placeOnSurface(hole, h);
             hole->setActive(true);
         }
-        if (rl::GameObject* dust = Poolimpactparticles()) {
+        if (rl::GameObject* dust = Poolimpactparticles(int(rl::game::Surface::of(obj)))) {
             placeOnSurface(dust, h);
             dust->setActive(true);
         }

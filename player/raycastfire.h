@@ -10,7 +10,9 @@
 // Hits on a soldier (head, body on layer 10, hit box) leave the positions the
 // final-bullet camera flies to, before the hit is delivered (the kill it may
 // cause shows that camera).
-//   object tagged "Untagged"     -> bullet hole and dust from the firer's own pools
+//   object tagged "Untagged"     -> bullet hole and a burst from the firer's own pools: the
+//                                   burst (and its sound) of what the object is made of
+//                                   (its Surface: dirt, wood, metal or stone)
 // Every "fire" also sets the class-wide shooting flag for 1.5 s (even while the
 // final bullet flies, when no ray is cast). Empty effect pools only skip the
 // effect; messages and damage are always delivered.
@@ -50,12 +52,17 @@ public:
     float inaccuracy = 0.1f;                         ///< written by the gun; the ray goes straight regardless
     float force = 500, damage = 50, range = 100;     ///< written by the gun, not used by the ray
     rl::GameObject* impactnormal = nullptr;          ///< bullet hole template
-    rl::GameObject* impactnormalparticle = nullptr;  ///< dust burst template
+    rl::GameObject* impactnormalparticle = nullptr;  ///< dust burst template (dirt, and any surface without its own)
+    rl::GameObject* impactwood = nullptr;            ///< splinter burst template
+    rl::GameObject* impactmetal = nullptr;           ///< spark burst template
+    rl::GameObject* impactstone = nullptr;           ///< chip burst template
     rl::GameObject* BloodPart2 = nullptr;            ///< blood burst template
     std::vector<rl::GameObject*> Allbulletshots;
     std::vector<rl::GameObject*> Allbulletimpactparticle;
     /// Blood bursts are pooled like holes and dust, so a long fight never allocates.
     std::vector<rl::GameObject*> Allbloodparts;
+    /// The bursts of strikes on wood, metal and stone (empty where no template is given).
+    std::vector<rl::GameObject*> Allsurfacebursts[3];
     int Damagevalue = 10;
     rl::Ref<UIcontrol> _UIcontrolref;
     rl::Ref<playercontroller> _playercontrollerref;
@@ -71,6 +78,9 @@ public:
     void firebullet();
     rl::GameObject* Poolimpactobjs() { return firstInactive(Allbulletshots); }
     rl::GameObject* Poolimpactparticles() { return firstInactive(Allbulletimpactparticle); }
+    /// A burst for a strike on `surface` (a rl::game::SurfaceKind): its own pool's,
+    /// or the dust's when it has none.
+    rl::GameObject* Poolimpactparticles(int surface);
     rl::GameObject* Poolbloodparts() { return firstInactive(Allbloodparts); }
     /// Organ counters by the hit object's tag and name; true when one was raised.
     bool ShowBulletFire(const rl::RaycastHit& _hit);

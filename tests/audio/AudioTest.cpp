@@ -339,8 +339,8 @@ TEST(GeneratedSounds, LoadThroughTheAssetStoreAndLoopsCloseSeamlessly) {
     assets::addRoot(RL_TEST_CONTENT_DIR);
     audio::registerLoaders();
     if (!assets::load<AudioClip>("sounds/ui_click.wav")) GTEST_SKIP() << "sounds not generated in " RL_TEST_CONTENT_DIR;
-    const char* oneShots[] = {"sniper_shot", "sniper_shot_1", "sniper_shot_8", "assault_shot", "reload",
-                              "footstep_4",  "player_hurt_2", "explosion",     "reward_coins"};
+    const char* oneShots[] = {"sniper_shot_1", "sniper_shot_8", "assault_shot_1", "reload",      "footstep_4",
+                              "player_hurt_2", "explosion",     "reward_coins",   "impact_wood", "impact_stone"};
     for (const char* n : oneShots) {
         auto c = assets::load<AudioClip>(std::string("sounds/") + n + ".wav");
         ASSERT_TRUE(c) << n;

@@ -4,6 +4,7 @@
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
 #include "enemies/Hitvocabulary.h"
+#include "game/Surface.h"
 #include "mission/UIcontrol.h"
 #include "platform/physics/Physics.h"
 #include "player/Finalbullet.h"
@@ -89,6 +90,53 @@ TEST(RayFirer, ClassifiesHitsByLayerBeforeTag) {
         EXPECT_EQ(got.holes, c.want.holes);
         EXPECT_EQ(got.dust, c.want.dust);
         EXPECT_TRUE(raycastfire::IsShooting);
+    }
+}
+
+// A strike on world geometry bursts as what the struck piece is made of: its own
+// Surface or its nearest parent's; no Surface, an unknown word, or a kind the firer
+// has no template for, and it is dust.
+TEST(RayFirer, BurstsAsWhatTheStruckPieceIsMadeOf) {
+    struct Case {
+        const char* what;
+        const char* onParent;  // "" = no Surface
+        const char* onPart;
+        bool stoneTemplate;
+        int dust, wood, metal, stone;
+    } cases[] = {
+        {"bare ground", "", "", true, 1, 0, 0, 0},
+        {"a house's wall", "stone", "", true, 0, 0, 0, 1},
+        {"a crate in a stack of steel", "metal", "wood", true, 0, 1, 0, 0},
+        {"a container", "", "metal", true, 0, 0, 1, 0},
+        {"stone without its template", "stone", "", false, 1, 0, 0, 0},
+        {"a word for nothing", "", "glass", true, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Range r;
+        rl::GameObject* piece = r.world.createObject("Piece");
+        rl::GameObject* part = r.target("Part", "", 0);
+        part->transform().setParent(&piece->transform(), true);
+        if (*c.onParent) piece->addComponent<rl::game::Surface>()->Kind = c.onParent;
+        if (*c.onPart) part->addComponent<rl::game::Surface>()->Kind = c.onPart;
+        rl::GameObject* kinds[3] = {};
+        const char* names[3] = {"Woodchips", "Steelsparks", "Stonechips"};
+        for (int k = 0; k < 3; ++k) {
+            kinds[k] = r.world.createObject(names[k]);
+            kinds[k]->setActive(false);
+        }
+        r.makeFirer(false);
+        r.firer->impactnormalparticle = r.dustTpl;
+        r.firer->impactwood = kinds[0];
+        r.firer->impactmetal = kinds[1];
+        r.firer->impactstone = c.stoneTemplate ? kinds[2] : nullptr;
+        r.firer->start();
+        for (rl::game::Surface* s : r.world.findObjectsOfType<rl::game::Surface>(true)) s->awake();
+        r.firer->fire();
+        EXPECT_EQ(Range::active(r.firer->Allbulletimpactparticle), c.dust);
+        EXPECT_EQ(Range::active(r.firer->Allsurfacebursts[0]), c.wood);
+        EXPECT_EQ(Range::active(r.firer->Allsurfacebursts[1]), c.metal);
+        EXPECT_EQ(Range::active(r.firer->Allsurfacebursts[2]), c.stone);
     }
 }
 

@@ -126,7 +126,7 @@ void parkVehicles(Level& L, const std::vector<std::array<float, 3>>& spots, std:
 /// A stack of shipping containers, one to three high, with a cover point behind it.
 void containers(Level& L, const std::string& name, float x, float z, float yaw, int high) {
     const char* paint[] = {"#8a3a2a", "#2a5a7a", "#4a6a3a", "#b08030", "#6a6a70", "#7a2a4a"};
-    sg::Node& c = L.town->child(name).pos(x, L.ground(x, z), z).rot(0, yaw, 0);
+    sg::Node& c = surface(L.town->child(name).pos(x, L.ground(x, z), z).rot(0, yaw, 0), "metal");
     for (int i = 0; i < high; ++i) {
         solidBox(c, "Container", 0, 1.3f + 2.6f * float(i), 0, 6.0f, 2.6f, 2.45f, paint[L.rng.range(0, 6)]);
         solidBox(c, "Doors", 3.01f, 1.3f + 2.6f * float(i), 0, 0.04f, 2.3f, 2.2f, "#3a3a3a", false);
@@ -136,7 +136,7 @@ void containers(Level& L, const std::string& name, float x, float z, float yaw, 
 
 /// A long shed with a pitched roof and a roller door on its south side.
 void warehouse(Level& L, const std::string& name, const Site& s, float h) {
-    sg::Node& b = L.town->child(name).pos(s.x, L.ground(s.x, s.z), s.z).rot(0, s.yaw, 0);
+    sg::Node& b = surface(L.town->child(name).pos(s.x, L.ground(s.x, s.z), s.z).rot(0, s.yaw, 0), "metal");
     const std::string wall = L.theme.walls[std::size_t(L.rng.range(0, 3))];
     solidBox(b, "Walls", 0, h / 2, 0, s.w, h, s.d, wall);
     solidBox(b, "Roof", 0, h + 0.25f, 0, s.w + 0.8f, 0.5f, s.d + 0.8f, L.theme.roof);
@@ -168,7 +168,7 @@ void tent(Level& L, const std::string& name, const Site& s, const std::string& c
 
 /// A low concrete bunker with a firing slit and sandbags on its roof.
 void bunker(Level& L, const std::string& name, const Site& s) {
-    sg::Node& b = L.town->child(name).pos(s.x, L.ground(s.x, s.z), s.z).rot(0, s.yaw, 0);
+    sg::Node& b = surface(L.town->child(name).pos(s.x, L.ground(s.x, s.z), s.z).rot(0, s.yaw, 0), "stone");
     solidBox(b, "Walls", 0, 1.3f, 0, s.w, 2.6f, s.d, "#8e8c84");
     solidBox(b, "Slit", 0, 1.8f, -s.d / 2 - 0.04f, s.w * 0.6f, 0.3f, 0.08f, "#1a1a1a", false);
     solidBox(b, "Roof", 0, 2.75f, 0, s.w + 0.4f, 0.3f, s.d + 0.4f, "#7a786e");
@@ -179,7 +179,7 @@ void bunker(Level& L, const std::string& name, const Site& s) {
 
 /// A storage tank with a ladder.
 void tank(Level& L, const std::string& name, float x, float z, float r, float h, const std::string& paint) {
-    sg::Node& t = L.town->child(name).pos(x, L.ground(x, z), z);
+    sg::Node& t = surface(L.town->child(name).pos(x, L.ground(x, z), z), "metal");
     solidCylinder(t, "Shell", 0, h / 2, 0, r, h, paint);
     t.child("Top")
         .pos(0, h + 0.6f, 0)
@@ -191,7 +191,7 @@ void tank(Level& L, const std::string& name, float x, float z, float r, float h,
 
 /// A gantry crane: four legs, a beam across and a boom out to one side.
 void crane(Level& L, const std::string& name, float x, float y, float z, float boomOut, const std::string& paint) {
-    sg::Node& c = L.town->child(name).pos(x, y, z);
+    sg::Node& c = surface(L.town->child(name).pos(x, y, z), "metal");
     const float h = 22;
     for (float lx : {-5.0f, 5.0f})
         for (float lz : {-3.5f, 3.5f}) solidBox(c, "Leg", lx, h / 2, lz, 0.7f, h, 0.7f, paint);
@@ -338,14 +338,14 @@ void buildPort(Level& L) {
         .add("MeshRenderer")
         .set("mesh", sg::boxShape(700, 0.2f, 480, "#2c5464"));
     // The quay: a concrete apron over the shore's fall and its wall down into the water.
-    solidBox(town, "Apron", 0, p.ground - 1.95f, p.quay - 4.6f, 226, 4.0f, 9.6f, "#7e7e78");
-    solidBox(town, "Quay", 0, p.ground - 3.4f, p.quay + 0.6f, 226, 7.2f, 1.2f, "#8a8a84");
-    solidBox(town, "Parapet", 0, p.ground + 0.55f, p.quay + 0.4f, 222, 1.1f, 0.6f, "#9a9a94");
+    surface(solidBox(town, "Apron", 0, p.ground - 1.95f, p.quay - 4.6f, 226, 4.0f, 9.6f, "#7e7e78"), "stone");
+    surface(solidBox(town, "Quay", 0, p.ground - 3.4f, p.quay + 0.6f, 226, 7.2f, 1.2f, "#8a8a84"), "stone");
+    surface(solidBox(town, "Parapet", 0, p.ground + 0.55f, p.quay + 0.4f, 222, 1.1f, 0.6f, "#9a9a94"), "stone");
     for (float x = -108; x <= 108; x += 12)
         solidCylinder(town, "Bollard", x, p.ground + 0.35f, p.quay - 0.6f, 0.22f, 0.7f, "#3a3a3a", false);
     // A ship moored off the quay.
     const float shipX = L.extra.range(-50.0f, 50.0f);
-    sg::Node& ship = town.child("Ship").pos(shipX, p.ground - 2.0f, p.quay + 14);
+    sg::Node& ship = surface(town.child("Ship").pos(shipX, p.ground - 2.0f, p.quay + 14), "metal");
     solidBox(ship, "Hull", 0, 1.5f, 0, 70, 6, 13, "#5a2a22");
     solidBox(ship, "Deck", 0, 4.6f, 0, 69, 0.2f, 12.5f, "#6a6a62", false);
     solidBox(ship, "Bridge", -26, 8.5f, 0, 9, 8, 10, "#d8d8d0", false);
@@ -511,8 +511,8 @@ void buildForestCamp(Level& L) {
         if (!clear(L.used, x, z, 2.2f)) continue;
         L.used.push_back({x, z, 2.2f});
         if (k % 2) {
-            sg::Node& pile =
-                town.child("Logpile" + num(++k)).pos(x, L.ground(x, z), z).rot(0, L.rng.range(-15.f, 15.f), 0);
+            sg::Node& pile = surface(
+                town.child("Logpile" + num(++k)).pos(x, L.ground(x, z), z).rot(0, L.rng.range(-15.f, 15.f), 0), "wood");
             for (int i = 0; i < 3; ++i)
                 pile.child("Log")
                     .pos(0, 0.3f + 0.5f * float(i), 0)
@@ -806,7 +806,8 @@ void buildIndustrial(Level& L) {
                 tanks.push_back({tx, s.z});
             }
             const float py = L.ground(s.x, s.z) + 3.2f;
-            sg::Node& pipe = town.child("Pipe" + num(int(i) + 1)).pos(s.x, py, s.z - s.d / 2 - 1.2f).rot(0, 0, 90);
+            sg::Node& pipe =
+                surface(town.child("Pipe" + num(int(i) + 1)).pos(s.x, py, s.z - s.d / 2 - 1.2f).rot(0, 0, 90), "metal");
             pipe.add("MeshRenderer").set("mesh", "shape:cylinder/0.4," + sg::meshLength(s.w) + "/#8a8e90");
             for (float tx = -s.w / 2 + 2; tx <= s.w / 2 - 2; tx += 6)
                 solidBox(town, "Trestle", s.x + tx, py / 2 + L.ground(s.x, s.z) / 2 - 0.2f, s.z - s.d / 2 - 1.2f, 0.3f,

@@ -41,6 +41,11 @@ void Level::pad(float x, float z, float radius, float claim) {
     if (claim > 0) used.push_back({x, z, claim});
 }
 
+sg::Node& surface(sg::Node& n, const char* kind) {
+    n.add("Surface").set("Kind", kind);
+    return n;
+}
+
 void Level::spawnPoint(float x, float z) {
     spawns->child("Spawnpoint" + std::to_string(++spawnCount)).pos(x, ground(x, z), z);
     spawnSpots.push_back({x, z});
@@ -57,7 +62,7 @@ void house(sg::Node& parent, const std::string& name, float x, float y, float z,
     const int floors = floorsWanted > 0 ? floorsWanted : drawn;
     const float h = 3.2f * float(floors);
     const std::string wall = t.walls[rng.range(0, 3)];
-    sg::Node& b = parent.child(name).pos(x, y, z).rot(0, yaw, 0);
+    sg::Node& b = surface(parent.child(name).pos(x, y, z).rot(0, yaw, 0), floorsWanted == 1 ? "wood" : "stone");
     solidBox(b, "Walls", 0, h / 2, 0, w, h, d, wall);
     solidBox(b, "Roof", 0, h + 0.2f, 0, w + 0.6f, 0.4f, d + 0.6f, t.roof);
     solidBox(b, "Door", 0, 1.05f, -d / 2 - 0.04f, 1.2f, 2.1f, 0.1f, "#3a2c22", false);
@@ -75,7 +80,7 @@ void house(sg::Node& parent, const std::string& name, float x, float y, float z,
 }
 
 void watchtower(sg::Node& parent, const std::string& name, float x, float y, float z) {
-    sg::Node& t = parent.child(name).pos(x, y, z);
+    sg::Node& t = surface(parent.child(name).pos(x, y, z), "wood");
     for (int i = 0; i < 4; ++i) {
         const float lx = (i % 2 ? 1.4f : -1.4f), lz = (i / 2 ? 1.4f : -1.4f);
         solidBox(t, "Leg", lx, 3.0f, lz, 0.25f, 6.0f, 0.25f, "#5b4632");
@@ -101,11 +106,13 @@ void cover(sg::Node& parent, const std::string& name, float x, float y, float z,
                          "#a39467");
             break;
         case 1:  // crates
+            surface(c, "wood");
             solidBox(c, "Crate", 0, 0.55f, 0, 1.1f, 1.1f, 1.1f, "#8a6a3e");
             solidBox(c, "Crate", 1.15f, 0.55f, 0.1f, 1.1f, 1.1f, 1.1f, "#7c5f36");
             solidBox(c, "Crate", 0.55f, 1.65f, 0.05f, 1.1f, 1.1f, 1.1f, "#8a6a3e");
             break;
         case 2: {  // barrels
+            surface(c, "metal");
             for (int i = 0; i < 3; ++i) {
                 sg::Node& b = c.child("Barrel").pos(float(i) * 0.8f - 0.8f, 0.5f, rng.range(-0.2f, 0.2f));
                 b.add("MeshRenderer").set("mesh", "shape:cylinder/0.35,1/#4f5d3a");
@@ -114,6 +121,7 @@ void cover(sg::Node& parent, const std::string& name, float x, float y, float z,
             break;
         }
         default:  // concrete barrier
+            surface(c, "stone");
             solidBox(c, "Barrier", 0, 0.5f, 0, 2.6f, 1.0f, 0.6f, "#9a9a94");
             solidBox(c, "Barrier", 0, 1.1f, 0, 2.6f, 0.2f, 0.35f, "#8e8e88");
             break;
@@ -121,7 +129,7 @@ void cover(sg::Node& parent, const std::string& name, float x, float y, float z,
 }
 
 void tree(sg::Node& parent, const std::string& name, float x, float y, float z, float s, const tables::Theme& t) {
-    sg::Node& n = parent.child(name).pos(x, y, z).scale(s);
+    sg::Node& n = surface(parent.child(name).pos(x, y, z).scale(s), "wood");
     sg::Node& trunk = n.child("Trunk").pos(0, 1.5f, 0);
     trunk.add("MeshRenderer").set("mesh", std::string("shape:cylinder/0.25,3/") + t.trunk);
     trunk.add("CapsuleCollider").set("radius", 0.3f).set("height", 3.0f);
@@ -135,6 +143,7 @@ void rock(sg::Node& parent, const std::string& name, float x, float y, float z, 
     n.scale(rng.range(0.9f, 1.5f), rng.range(0.5f, 0.9f), rng.range(0.9f, 1.4f));
     n.add("MeshRenderer").set("mesh", "shape:sphere/" + sg::meshLength(r) + "/" + t.rock);
     n.add("SphereCollider").set("radius", r);
+    surface(n, "stone");
 }
 
 void fence(Level& L, sg::Node& parent, float x0, float z0, float x1, float z1, int style, bool solid) {
@@ -145,7 +154,9 @@ void fence(Level& L, sg::Node& parent, float x0, float z0, float x1, float z1, i
     const int n = std::max(1, int(len / piece + 0.5f));
     const float yaw = std::atan2(x1 - x0, z1 - z0) * 180 / kPi;
     const float run = len / float(n);
-    sg::Node& f = parent.child("Fence");
+    // Rails are timber, walls stone or concrete, the mesh steel; the sand baskets stay dirt.
+    const char* made[] = {"wood", "stone", "metal", "dirt", "stone"};
+    sg::Node& f = surface(parent.child("Fence"), made[std::clamp(style, 0, 4)]);
     for (int i = 0; i < n; ++i) {
         const float t = (float(i) + 0.5f) / float(n);
         const float x = x0 + (x1 - x0) * t, z = z0 + (z1 - z0) * t;
@@ -211,7 +222,7 @@ void road(Level& L, sg::Node& parent, const std::vector<std::array<float, 2>>& p
 void vehicle(Level& L, sg::Node& parent, const std::string& name, float x, float z, float yaw, int kind,
              const std::string& paint) {
     const float y = L.ground(x, z);
-    sg::Node& v = parent.child(name).pos(x, y, z).rot(0, yaw, 0);
+    sg::Node& v = surface(parent.child(name).pos(x, y, z).rot(0, yaw, 0), kind == 4 ? "wood" : "metal");
     const std::string tyre = "#1e1e1e", glass = "#2a3440";
     auto wheels = [&](float halfTrack, std::initializer_list<float> axles, float r) {
         for (float az : axles)

@@ -84,6 +84,10 @@ struct Level {
     void patrolPoint(float x, float z);
 };
 
+/// Marks what a piece is made of ("dirt", "wood", "metal", "stone"): the sound and
+/// dust of a round striking it or any part of it.
+sg::Node& surface(sg::Node& n, const char* kind);
+
 // Pieces every kind can use; `y` is the ground under the piece.
 /// A house 6-12 by 6-10 metres; `floors` 0 draws 1-3.
 void house(sg::Node& parent, const std::string& name, float x, float y, float z, float yaw, Rng& rng,

@@ -21,13 +21,20 @@ void dim(sg::Node& page, float alpha) {
     image(d, "ui/white.png", sg::color(0, 0, 0, alpha), true);
 }
 
+// Every button of the pages clicks as it is pressed (the HUD's pause button too).
+const std::string kClick = "pages/click";
+json withClick(json onClick) {
+    onClick.push_back({{"target", sg::ref(kClick, "AudioSource")}, {"method", "Play"}});
+    return onClick;
+}
+
 // A picture button with an icon on its left and a caption; returns the button.
 sg::Node& button(sg::Node& parent, const std::string& name, const std::string& id, float x, float y, float w, float h,
                  const std::string& picture, const std::string& icon, const std::string& caption, json onClick) {
     sg::Node& b = parent.child(name, id);
     rect(b, centred(x, y, w, h));
     image(b, "ui/" + picture + ".png", sg::color("#ffffff"), true);
-    b.add("Button").set("onClick", std::move(onClick));
+    b.add("Button").set("onClick", withClick(std::move(onClick)));
     float textLeft = 14;
     if (!icon.empty()) {
         sg::Node& i = b.child("Icon");
@@ -209,6 +216,11 @@ void buildPages(sg::Scene& s) {
         .set("matchWidthOrHeight", 1.0f);
     canvas.add("GraphicRaycaster");
     canvas.add("Canvashandler");
+    canvas.child("Clicksound", kClick)
+        .add("AudioSource")
+        .set("clip", "sounds/ui_click.wav")
+        .set("playOnAwake", false)
+        .set("volume", 0.9f);
     buildResult(canvas);
     buildResume(canvas);
     buildPause(canvas);

@@ -184,7 +184,7 @@ void buildPlayer(sg::Scene& s, const tables::Tables& tables) {
         .set("jumpHeight", 5.5f)
         .set("gravity", 18.0f)
         .set("footSounds", sounds("footstep_", 4))
-        .set("Jumpsounds", sg::json::array({"sounds/land.wav"}))
+        .set("Jumpsounds", sg::json::array({"sounds/land.wav", "sounds/jump.wav"}))
         .set("Hurtsounds", sounds("player_hurt_", 3))
         .ref("weaponRoot", root.id())
         .ref("myAudioSource", steps.id(), "AudioSource")

@@ -342,7 +342,12 @@ void effectPool(sg::Scene& s) {
         .add("MeshRenderer")
         .set("mesh", "shape:plane/0.06,0.06/#2a2622")
         .set("castShadows", false);
+    // What a round does to what it strikes: dust off the ground, splinters off
+    // timber, sparks off steel, chips off stone and concrete (the pieces' Surface).
     impactSound(effect(pool, "Dust", "DustPuff", 0.5f, 1.5f), "sounds/impact_dirt.wav", 0.8f);
+    impactSound(effect(pool, "Woodchips", "DustPuff", 0.3f, 1.0f), "sounds/impact_wood.wav", 0.8f);
+    impactSound(effect(pool, "Steelsparks", "Sparks", 0.6f, 0.8f), "sounds/impact_metal.wav", 0.8f);
+    impactSound(effect(pool, "Stonechips", "DustPuff", 0.4f, 1.2f), "sounds/impact_stone.wav", 0.8f);
     effect(pool, "Blood", "BloodSpray", 0.6f, 1.2f);
 }
 
@@ -360,6 +365,9 @@ void rayFirer(sg::Scene& s) {
     assault.add("raycastfire")
         .ref("impactnormal", p + "Bullethole")
         .ref("impactnormalparticle", p + "Dust")
+        .ref("impactwood", p + "Woodchips")
+        .ref("impactmetal", p + "Steelsparks")
+        .ref("impactstone", p + "Stonechips")
         .ref("BloodPart2", p + "Blood");
     assault.add("RayCastFire_Assault").set("inaccuracy", 0.035f).ref("impactnormal", p + "Bulletmark");
     cam->child("Rayfirer", ids::kRayFirer)
@@ -367,6 +375,9 @@ void rayFirer(sg::Scene& s) {
         .add("raycastfire")
         .ref("impactnormal", p + "Bullethole")
         .ref("impactnormalparticle", p + "Dust")
+        .ref("impactwood", p + "Woodchips")
+        .ref("impactmetal", p + "Steelsparks")
+        .ref("impactstone", p + "Stonechips")
         .ref("BloodPart2", p + "Blood");
 }
 

@@ -5,9 +5,9 @@
 // Every sound comes from our own DSP below (noise, filters, oscillators,
 // envelopes, a small reverb) with fixed seeds, so the output is the same on every
 // run and machine. Files written (all under sounds/):
-//   sniper_shot, assault_shot, assault_shot_1..6, assault_reload, enemy_shot, reload, clip_out, clip_in, bolt,
+//   sniper_shot_1..8, assault_shot_1..6, assault_reload, enemy_shot, reload, clip_out, clip_in, bolt,
 //   casing_drop, dry_fire, zoom_in, zoom_out, footstep_1..footstep_4, jump, land,
-//   player_hurt_1..player_hurt_3, impact_dirt, impact_metal, bullet_flyby,
+//   player_hurt_1..player_hurt_3, impact_dirt, impact_wood, impact_metal, impact_stone, bullet_flyby,
 //   helicopter_rotor_loop, explosion, ambience_wind_loop, ui_click, ui_whoosh,
 //   reward_coins, music_menu_loop, music_mission_loop
 // Files ending in _loop repeat seamlessly: their last sample runs into their first.
@@ -334,8 +334,6 @@ Buf gunshot(int rate, std::uint64_t seed, double crackTau, double bodyTau, doubl
     return out;
 }
 
-Buf sniperShot(int rate) { return gunshot(rate, 11, 0.0035, 0.035, 48, 0.28, 0.55, 2.2, 0.35f, 2.6); }
-Buf assaultShot(int rate) { return gunshot(rate, 12, 0.0022, 0.022, 75, 0.09, 0.16, 1.0, 0.22f, 0.7); }
 /// One voice per assault rifle: from a light, snappy carbine (1) to a heavy
 /// battle rifle (6) with a lower boom and a longer tail.
 Buf assaultShotN(int rate, int n) {
@@ -552,6 +550,40 @@ Buf impactMetal(int rate) {
     mixIn(b, ring(0.95, rate, {1870, 2950, 4630, 6120, 7410}, {0.35, 0.22, 0.14, 0.08, 0.05}, 0.9f), 0);
     reverb(b, rate, 0.6, 0.15f);
     fadeOut(b, 0.05, rate);
+    return b;
+}
+
+/// A round into timber: a dry knock of the plank's body, a splintering crackle after.
+Buf impactWood(int rate) {
+    Rng r(73);
+    Buf b(samples(0.5, rate));
+    Buf hit = noise(0.006, rate, r, [](double t) { return decay(t, 0.0012); });
+    filter(hit, Biquad(Biquad::BP, 3200, 1.2, rate));
+    mixIn(b, hit, 0, 1.1f);
+    mixIn(b, ring(0.2, rate, {420, 690, 1130, 1720}, {0.03, 0.02, 0.012, 0.007}, 0.9f), 0);
+    mixIn(b, thump(rate, 220, 110, 0.02, 0.5f), 0);
+    mixIn(b, crunch(0.12, rate, r, 3800, 0.35f), samples(0.008, rate));  // splinters
+    reverb(b, rate, 0.25, 0.08f);
+    fadeOut(b, 0.04, rate);
+    return b;
+}
+
+/// A round on stone or concrete: a hard, bright crack, a short low knock, chips
+/// pattering down and a thin whine of the round glancing off.
+Buf impactStone(int rate) {
+    Rng r(74);
+    Buf b(samples(0.8, rate));
+    Buf crack = noise(0.008, rate, r, [](double t) { return decay(t, 0.001); });
+    filter(crack, Biquad(Biquad::HP, 3000, 0.7, rate));
+    mixIn(b, crack, 0, 1.3f);
+    mixIn(b, thump(rate, 180, 90, 0.012, 0.6f), 0);
+    mixIn(b, crunch(0.3, rate, r, 4500, 0.3f), samples(0.03, rate));  // chips
+    mixIn(b,
+          sweep(
+              0.35, rate, [](double t) { return 3400 - 1600 * t; }, [](double t) { return 0.12f * ad(t, 0.01, 0.12); }),
+          samples(0.01, rate));
+    reverb(b, rate, 0.5, 0.12f);
+    fadeOut(b, 0.06, rate);
     return b;
 }
 
@@ -1020,7 +1052,6 @@ int main(int argc, char** argv) {
     }
     const int hi = 44100, lo = 22050;
     const Sound list[] = {
-        {"sniper_shot", hi, 0.95f, sniperShot},
         {"sniper_shot_1", hi, 0.9f, [](int r) { return sniperShotN(r, 1); }},
         {"sniper_shot_2", hi, 0.91f, [](int r) { return sniperShotN(r, 2); }},
         {"sniper_shot_3", hi, 0.92f, [](int r) { return sniperShotN(r, 3); }},
@@ -1029,7 +1060,6 @@ int main(int argc, char** argv) {
         {"sniper_shot_6", hi, 0.95f, [](int r) { return sniperShotN(r, 6); }},
         {"sniper_shot_7", hi, 0.95f, [](int r) { return sniperShotN(r, 7); }},
         {"sniper_shot_8", hi, 0.96f, [](int r) { return sniperShotN(r, 8); }},
-        {"assault_shot", hi, 0.9f, assaultShot},
         {"assault_shot_1", hi, 0.85f, [](int r) { return assaultShotN(r, 1); }},
         {"assault_shot_2", hi, 0.87f, [](int r) { return assaultShotN(r, 2); }},
         {"assault_shot_3", hi, 0.88f, [](int r) { return assaultShotN(r, 3); }},
@@ -1056,7 +1086,9 @@ int main(int argc, char** argv) {
         {"player_hurt_2", hi, 0.8f, [](int r) { return grunt(r, 1); }},
         {"player_hurt_3", hi, 0.8f, [](int r) { return grunt(r, 2); }},
         {"impact_dirt", hi, 0.7f, impactDirt},
+        {"impact_wood", hi, 0.7f, impactWood},
         {"impact_metal", hi, 0.7f, impactMetal},
+        {"impact_stone", hi, 0.7f, impactStone},
         {"bullet_flyby", hi, 0.7f, bulletFlyby},
         {"helicopter_rotor_loop", lo, 0.8f, rotorLoop},
         {"explosion", hi, 0.95f, explosion},

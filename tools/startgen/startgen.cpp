@@ -71,6 +71,7 @@ sg::Node& button(sg::Node& parent, const std::string& name, const std::string& t
                  json onClick, const std::string& sprite = "ui/button.png", int fontSize = 30) {
     sg::Node& b = box(parent, name, x, y, w, h);
     image(b, sprite, kWhite, true).set("imageType", "Sliced");
+    onClick.push_back({{"target", sg::ref("svc/click", "AudioSource")}, {"method", "Play"}});  // every button clicks
     b.add("Button").set("onClick", std::move(onClick));
     sg::Node& t = fill(b, "Label");
     label(t, text, fontSize);
@@ -407,6 +408,11 @@ int main(int argc, char** argv) {
     sg::Node& ads = s.root("AD_Wrapper", "ads");
     ads.add("KeepAcrossLoads");
     ads.add("AD_Wrapper");
+    // The click every button of the service pages makes, kept for the pages that
+    // show over the menu and the missions.
+    sg::Node& click = s.root("Clicksound", "svc/click");
+    click.add("KeepAcrossLoads");
+    click.add("AudioSource").set("clip", "sounds/ui_click.wav").set("playOnAwake", false).set("volume", 0.9f);
     sg::Node& bridge = s.root("WebViewController", "bridge");
     bridge.add("KeepAcrossLoads");
     bridge.add("WebViewController");
@@ -416,6 +422,7 @@ int main(int argc, char** argv) {
     sg::Node& canvas = s.root("ServiceCanvas", "svc").layer(kUiLayer);
     canvas.add("KeepAcrossLoads");
     canvas.add("Canvas").set("sortOrder", 20000);
+
     canvas.add("CanvasScaler")
         .set("uiScaleMode", 1)
         .set("referenceResolution", sg::vec(1280, 720))
