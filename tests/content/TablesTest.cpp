@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ TEST(Tables, ShippedTablesAreWholeAndNameWhatExists) {
     }
     for (const tables::Kind& k : t.kinds)
         EXPECT_TRUE(fs::exists(fs::path(RL_TEST_CONTENT_DIR) / k.ambience)) << "kind " << k.name << ": " << k.ambience;
+    std::set<std::string> scopes;
     for (const tables::Gun& g : t.guns) {
         EXPECT_NE(t.gunModel(g.model), nullptr) << "gun " << g.gun;
         EXPECT_TRUE(fs::exists(fs::path(RL_TEST_CONTENT_DIR) / g.scope)) << "gun " << g.gun << ": " << g.scope;
+        EXPECT_TRUE(scopes.insert(g.scope).second) << "gun " << g.gun << " shares its scope picture " << g.scope;
     }
 }
 

@@ -476,38 +476,59 @@ void rays(Canvas& c) {
             });
 }
 
-void scope(Canvas& c, int style) {
+/// The scope of gun `gun` (0..29, as guns.json lists them): its family (the gun's
+/// place in each run of four: ranger, viper, hawk, wolf) draws the reticle - duplex,
+/// mil-dot, ranging chevron, red dot - and its tier (1..8) what a dearer scope adds:
+/// finer lines, more ranging marks, a turret scale round the lens from tier 3, a lit
+/// centre from tier 5 (green, amber, red, cyan by family), a ring of range figures
+/// from tier 7; each family's glass has its own faint tint.
+void scope(Canvas& c, int gun) {
+    const int style = gun % 4, tier = gun / 4 + 1;
     const float S = float(c.w()), m = S / 2, R = S * 0.48f;
-    // Black outside the lens, with a soft inner edge (vignette).
+    const RGBA tint[4] = {rgb(120, 200, 140, 0.05f), rgb(230, 190, 110, 0.05f), rgb(120, 160, 230, 0.05f),
+                          rgb(200, 200, 200, 0.03f)};
+    const RGBA lit[4] = {rgb(60, 230, 90), rgb(255, 170, 30), rgb(235, 30, 30), rgb(40, 220, 230)};
+    // The glass's coating, then black outside the lens, with a soft inner edge (vignette).
+    c.shape([&](float x, float y) { return std::hypot(x - m, y - m) - R; }, tint[style]);
     c.shape([&](float x, float y) { return -(std::hypot(x - m, y - m) - R); }, rgb(0, 0, 0));
     c.shape(ring(m, m, R - S * 0.012f, S * 0.03f), rgb(0, 0, 0, 0.55f));
     c.shape(ring(m, m, R - S * 0.04f, S * 0.04f), rgb(0, 0, 0, 0.18f));
     const RGBA ink = style == 3 ? rgb(200, 20, 20) : rgb(0, 0, 0);
-    const float thin = S * 0.0035f, thick = S * 0.014f;
+    // Dearer glass, finer lines.
+    const float fine = 1.25f - 0.05f * float(tier);
+    const float thin = S * 0.0035f * fine, thick = S * 0.014f * fine;
+    const int marks = 2 + tier / 2;  // ranging marks each way
     switch (style) {
-        case 0:  // duplex crosshair
+        case 0:  // duplex crosshair, with ticks on the fine lines
             c.shape(segment(m - R, m, m - R * 0.35f, m, thick), ink);
             c.shape(segment(m + R * 0.35f, m, m + R, m, thick), ink);
             c.shape(segment(m, m + R * 0.35f, m, m + R, thick), ink);
             c.shape(segment(m, m - R, m, m - R * 0.35f, thick), ink);
             c.shape(segment(m - R * 0.35f, m, m + R * 0.35f, m, thin), ink);
             c.shape(segment(m, m - R * 0.35f, m, m + R * 0.35f, thin), ink);
+            for (int i = 1; i < marks; ++i) {
+                const float d = R * 0.35f * float(i) / float(marks), h = R * 0.018f;
+                for (float sgn : {-1.0f, 1.0f}) {
+                    c.shape(segment(m + sgn * d, m - h, m + sgn * d, m + h, thin), ink);
+                    c.shape(segment(m - h, m + sgn * d, m + h, m + sgn * d, thin), ink);
+                }
+            }
             break;
         case 1:  // mil-dot
             c.shape(segment(m - R, m, m + R, m, thin * 1.3f), ink);
             c.shape(segment(m, m - R, m, m + R, thin * 1.3f), ink);
-            for (int i = 1; i <= 5; ++i) {
-                float d = R * 0.14f * i;
+            for (int i = 1; i <= marks + 1; ++i) {
+                float d = R * 0.7f / float(marks + 1) * float(i);
                 for (auto [x, y] : {std::pair{m + d, m}, {m - d, m}, {m, m + d}, {m, m - d}})
-                    c.shape(circle(x, y, S * 0.0055f), ink);
+                    c.shape(circle(x, y, S * 0.0055f * fine), ink);
             }
             break;
         case 2:  // ranging chevron with stadia lines
             c.shape(segment(m - R, m, m - R * 0.08f, m, thin * 1.4f), ink);
             c.shape(segment(m + R * 0.08f, m, m + R, m, thin * 1.4f), ink);
             c.shape(polygon({{m, m}, {m - R * 0.06f, m + R * 0.07f}, {m + R * 0.06f, m + R * 0.07f}}), ink);
-            for (int i = 1; i <= 4; ++i) {
-                float y = m + R * 0.12f * i, half = R * (0.1f - 0.018f * i);
+            for (int i = 1; i <= marks; ++i) {
+                float y = m + R * 0.5f / float(marks) * float(i), half = R * (0.1f - 0.06f * float(i) / float(marks));
                 c.shape(segment(m - half, y, m + half, y, thin), ink);
             }
             c.shape(segment(m, m + R * 0.07f, m, m + R, thin * 1.4f), ink);
@@ -518,8 +539,32 @@ void scope(Canvas& c, int style) {
             c.shape(segment(m - R, m, m - R * 0.2f, m, thin * 1.6f), rgb(0, 0, 0));
             c.shape(segment(m + R * 0.2f, m, m + R, m, thin * 1.6f), rgb(0, 0, 0));
             c.shape(segment(m, m + R * 0.2f, m, m + R, thin * 1.6f), rgb(0, 0, 0));
+            if (tier >= 3) c.shape(ring(m, m, R * 0.24f, thin), ink);
             break;
     }
+    // A turret scale: short marks round the inside of the lens, longer every fifth.
+    if (tier >= 3) {
+        const int n = 40 + 8 * tier;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * float(i) / float(n), len = R * (i % 5 == 0 ? 0.06f : 0.03f);
+            const float r0 = R * 0.9f, ca = std::cos(a), sa = std::sin(a);
+            c.shape(segment(m + ca * r0, m + sa * r0, m + ca * (r0 - len), m + sa * (r0 - len), thin * 0.9f),
+                    rgb(0, 0, 0, 0.8f));
+        }
+    }
+    // A lit centre: a glowing dot in the family's colour.
+    if (tier >= 5) {
+        c.shape(circle(m, m, S * 0.012f), RGBA{lit[style].r, lit[style].g, lit[style].b, 0.25f});
+        c.shape(circle(m, m, S * 0.0055f), lit[style]);
+    }
+    // Range figures in small bars between the turret marks' long ones.
+    if (tier >= 7)
+        for (int i = 0; i < 12; ++i) {
+            const float a = 6.2831853f * (float(i) + 0.5f) / 12.0f, r = R * 0.8f;
+            const float x = m + std::cos(a) * r, y = m + std::sin(a) * r;
+            c.shape(segment(x - R * 0.015f * float(1 + i % 3), y, x + R * 0.015f * float(1 + i % 3), y, thin * 1.2f),
+                    rgb(0, 0, 0, 0.7f));
+        }
 }
 
 void blood(Canvas& c, int level) {
@@ -691,10 +736,12 @@ int main(int argc, char** argv) {
         c.shape(circle(64, 64, 3), kWhite);
         save(c, "crosshair");
     }
-    for (int s = 0; s < 4; ++s) {
+    // One scope per gun, named by family and tier (guns.json names each its own).
+    for (int g = 0; g < 30; ++g) {
+        static const char* const kFamily[4] = {"ranger", "viper", "hawk", "wolf"};
         Canvas c(1024, 1024);
-        scope(c, s);
-        save(c, "scope_" + std::to_string(s + 1));
+        scope(c, g);
+        save(c, std::string("scope_") + kFamily[g % 4] + "_" + std::to_string(g / 4 + 1));
     }
     for (int l = 1; l <= 3; ++l) {
         Canvas c(640, 360);

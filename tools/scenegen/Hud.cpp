@@ -58,7 +58,7 @@ void buildHud(sg::Scene& s) {
     // carries the zoom value the look and the rifle read).
     sg::Node& scope = hud.child("Sniperscope", "hud/scope");
     rect(scope, centred(0, 0, kScopeSize, kScopeSize));
-    image(scope, "ui/scope_1.png").enabled(false);
+    image(scope, "ui/scope_ranger_1.png").enabled(false);
     scope.add("ZoomScript").set("Height_Min", 0.2f).set("Height_Max", 0.8f);
 
     // Shown with the scope: the dark surround from the lens to the screen's sides
