@@ -29,8 +29,17 @@ void applyRenderQuality(const Options& opt) {
         from = "measured";
     }
     Quality q = Quality::forTier(tier);
-    if (opt.renderScale > 0) q.renderScale = opt.renderScale;
-    q.dynamicScale = opt.dynamicScale;
+    // A scale given on the command line stays put unless the budget is asked for too;
+    // asking for the budget on a tier that has none lets the scale range over 50-100 %.
+    if (opt.renderScale > 0) {
+        q.renderScale = opt.renderScale;
+        q.dynamicScale = false;
+    }
+    if (opt.dynamicScale && !q.dynamicScale) {
+        q.dynamicScale = true;
+        q.minScale = 0.5f;
+        q.maxScale = 1;
+    }
     render::setQuality(q);
     logInfo("render: quality ", render::tierName(tier), " (", from, "), 3-D at ", q.renderScale * 100, " %",
             q.dynamicScale ? " and following the frame budget" : "", q.fxaa ? ", FXAA" : "");

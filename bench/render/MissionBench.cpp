@@ -7,7 +7,9 @@
 // Run on all cores, and pinned to two:  LP_NUM_THREADS=2 taskset -c 0,1 bench_render_mission
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,14 @@
 using namespace rl;
 
 namespace {
+// CPU time of every thread of the process, the rasteriser's included: what a frame
+// costs in all, whatever share of the cores a run on a busy machine was given.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 std::unique_ptr<app::Engine> startMission(bool headless, int mission = 1, int gun = 0) {
     UIcontrol::Levelselected = mission;
     Upgradepage::Gunindexvalue = gun;
@@ -61,6 +71,7 @@ void BM_MissionFrame(benchmark::State& st) {
     RenderStats sum;
     double triangles = 0;
     long frames = 0;
+    const double cpu0 = processCpuMs();
     for (auto _ : st) {
         w.tick(1.0f / 60);
         const RenderStats& s = rs->stats();
@@ -70,6 +81,7 @@ void BM_MissionFrame(benchmark::State& st) {
         ++frames;
     }
     const double n = double(std::max(1L, frames));
+    st.counters["cpu_ms"] = (processCpuMs() - cpu0) / n;
     st.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     st.counters["calls"] = sum.drawCalls / n;
     for (int p = 0; p < int(RenderPass::Count); ++p)

@@ -18,7 +18,13 @@ Quality Quality::forTier(QualityTier t) {
     // Medium is the base row; low and high say only where they differ from it.
     Quality q;
     q.tier = t;
-    q.renderScale = 0.7f;
+    // Medium follows the frame budget between 50 and 70 % of the window: on two
+    // software-rendering cores the fixed full-window work (the upscale, the HUD) leaves
+    // the 3-D passes little room, and a busy machine needs the lower end.
+    q.renderScale = 0.6f;
+    q.dynamicScale = true;
+    q.minScale = 0.5f;
+    q.maxScale = 0.7f;
     q.vertexLighting = true;
     q.shadowFilter = false;
     q.shadowStillInterval = 3;
@@ -28,6 +34,7 @@ Quality Quality::forTier(QualityTier t) {
     switch (t) {
         case QualityTier::Low:
             q.renderScale = 0.5f;
+            q.dynamicScale = false;
             q.shadows = false;
             q.shadowStillInterval = 4;
             q.particleBudget = 1.0f;
@@ -36,6 +43,8 @@ Quality Quality::forTier(QualityTier t) {
             break;
         case QualityTier::High:
             q.renderScale = 1;
+            q.dynamicScale = false;
+            q.maxScale = 1;
             q.vertexLighting = false;
             q.shadowFilter = true;
             q.shadowStillInterval = 2;
