@@ -32,6 +32,9 @@ bool RenderSystem::shadowPass(const FrameLight& light, const RenderSettings& rs,
     const float texel = 2 * half / float(Impl::kShadowSize);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
+    // The depth along the sun follows the slightest drift of the view too: whole metres
+    // are plenty for a box 400 m deep, and a view that holds still keeps its map.
+    c.z = std::floor(c.z);
     const float depthRange = 400;
     Mat4 lightView = rotInv;
     lightView.m[12] -= c.x;

@@ -97,6 +97,28 @@ TEST_F(Scaled, ATierWithoutShadowsDrawsNoShadowMapAndLeavesTheGroundLit) {
     EXPECT_GT(unshadowed, shadowed + 20) << "the floor next to the box is no longer in its shadow";
 }
 
+TEST_F(Scaled, AStillViewKeepsItsShadowMapBetweenUpdatesThoughItDrifts) {
+    // A player standing still still sways by fractions of a millimetre; the shadow map
+    // waits its interval all the same (it was redrawn every frame).
+    box({0, -2, 0}, {0.4f, 0.4f, 0.4f, 1}, true)->gameObject()->transform().setLocalScale({20, 0.2f, 20});
+    box({0, 0, 0}, {1, 1, 1, 1}, true);
+    GameObject* sun = world.createObject("sun");
+    sun->transform().setRotation(fromEuler(50, 30, 0));
+    sun->addComponent<Light>();
+    Quality q;
+    q.shadowStillInterval = 3;
+    rs->setQuality(q);
+    world.tick(1.0f / 60);
+    int redrawn = 0;
+    for (int f = 0; f < 12; ++f) {
+        cam->transform().setPosition(cam->transform().position() + Vec3{0.0002f, 0.0001f, 0.0003f});
+        world.tick(1.0f / 60);
+        if (calls(RenderPass::Shadow) > 0) ++redrawn;
+    }
+    EXPECT_GE(redrawn, 4);
+    EXPECT_LE(redrawn, 5) << "12 frames at an interval of 3";
+}
+
 TEST_F(Scaled, DynamicScaleFollowsTheFrameBudget) {
     box({0, 0, 0}, {1, 0, 0, 1}, false, 0, 3);
     Quality q;
