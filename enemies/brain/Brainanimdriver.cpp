@@ -47,6 +47,12 @@ void Brainanimdriver::Brainhit() {
 
 void Brainanimdriver::Braindied() {
     if (Anim) Anim->setEnabled(false);
+    // Let go, the rifle hangs from its sling down the front of the chest: held
+    // forward it would stand straight up out of a body lying on its back.
+    if (rl::Transform* rifle = Righthandtarget ? Righthandtarget->parent() : nullptr) {
+        rifle->setLocalRotation(rl::fromEuler(90, 0, 0));
+        rifle->setLocalPosition({0.05f, 0.22f, 0.16f});
+    }
     setEnabled(false);
 }
 

@@ -346,6 +346,27 @@ TEST(Spawner, GeneratedSoldiersAreMadeCountedAndSetUpByTheirSpawners) {
     UIcontrol::Levelselected = 1;
 }
 
+TEST(Combat, ADeadSoldiersRifleLiesAlongTheBodyInsteadOfStandingOutOfIt) {
+    rl::assets::setRoot(RL_TEST_CONTENT_DIR);
+    {
+        Field f;
+        rl::GameObject* tpl = rl::resources::load("AIplayer1");
+        ASSERT_NE(tpl, nullptr);
+        rl::GameObject* s = f.r.world.instantiate(tpl, {0, 0, 20}, rl::fromEuler(0, 180, 0));
+        s->getComponent<Braincore>()->Setpassive(true);
+        s->getComponent<Brainhealth>()->Bodyremovaldelay = -1;
+        rl::Transform* rifle = s->transform().find("Hips/Chest/Rifle");
+        ASSERT_NE(rifle, nullptr);
+        f.r.tick();
+        s->getComponent<Brainhealth>()->Damage(1000, false);
+        f.r.run(4);  // fallen and still
+        // Held forward on a body lying on its back or face, it would point at the sky or the ground.
+        EXPECT_LT(std::fabs(rifle->forward().y), 0.5f) << "the rifle lies about flat on the fallen body";
+    }
+    rl::resources::clear();
+    rl::assets::setRoot("");
+}
+
 TEST(Combat, AimingSteeplyTheHandsStayOnTheRifle) {
     rl::assets::setRoot(RL_TEST_CONTENT_DIR);
     {
