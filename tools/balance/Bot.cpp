@@ -370,11 +370,13 @@ void Bot::combat(double t) {
         if (m_trace && t >= m_nextTrace) {
             m_nextTrace = t + 1;
             const Vec3 me = body->Playerposition();
-            const Vec3 them = m_enemies.empty() ? me : m_enemies.front().root->transform().position();
-            std::printf("  %.1f s: nothing in sight (%zu enemies alive%s%s at %.0f %.0f %.0f) from %.0f %.0f %.0f%s\n",
-                        t, m_enemies.size(), m_enemies.empty() ? "" : ", one is ",
-                        m_enemies.empty() ? "" : m_enemies.front().root->name().c_str(), them.x, them.y, them.z, me.x,
-                        me.y, me.z, m_walking ? " walking" : "");
+            std::printf("  %.1f s: nothing in sight from %.0f %.0f %.0f%s; %zu enemies alive:", t, me.x, me.y, me.z,
+                        m_walking ? " walking" : "", m_enemies.size());
+            for (const Enemy& e : m_enemies) {
+                const Vec3 at = (e.body ? e.body : e.head)->bounds().center;
+                std::printf(" %s at %.0f %.0f %.0f;", e.root->name().c_str(), at.x, at.y, at.z);
+            }
+            std::printf("\n");
         }
         m_target = nullptr;
         // Nothing in sight: stand to look over the cover again.
