@@ -159,13 +159,13 @@ void Bot::scanEnemies() {
     }
     for (AIplayercontrol* s : m_world.findObjectsOfType<AIplayercontrol>()) {
         if (s->Healthvalue <= 0 || s->getComponentInParent<Practicetarget>()) continue;
-        Enemy e{s->gameObject(), nullptr, nullptr, float(s->Healthvalue)};
+        Enemy e{s->gameObject(), nullptr, nullptr, float(s->Healthvalue), true};
         partsOf(e.root, e);
         if (e.body || e.head) m_enemies.push_back(e);
     }
     for (Choppergun* c : m_world.findObjectsOfType<Choppergun>()) {
         if (c->Isdead) continue;
-        Enemy e{c->gameObject(), nullptr, nullptr, float(c->Health)};
+        Enemy e{c->gameObject(), nullptr, nullptr, float(c->Health), false, true};
         partsOf(e.root, e);
         e.head = nullptr;  // a helicopter is hit anywhere
         if (e.body) m_enemies.push_back(e);
@@ -343,14 +343,21 @@ void Bot::combat(double t) {
     }
     const Vec3 eye = m_look->transform().position();
 
-    // Keep the target while it stands in the open; else the nearest one that does.
+    // Keep the target while it stands in the open; else the nearest one that does. The
+    // guards by the spawn points only fire for show: the ones who shoot back come first.
     const Enemy* target = nullptr;
+    bool threatInSight = false;
     for (const Enemy& e : m_enemies)
-        if (e.root == m_target && (visible(e, e.body, eye) || visible(e, e.head, eye))) target = &e;
+        if (!e.scripted && (visible(e, e.body, eye) || visible(e, e.head, eye))) threatInSight = true;
+    for (const Enemy& e : m_enemies)
+        if (e.root == m_target && (!e.scripted || !threatInSight) &&
+            (visible(e, e.body, eye) || visible(e, e.head, eye)))
+            target = &e;
     if (!target) {
         float best = 1e9f;
         for (const Enemy& e : m_enemies) {
             if (!visible(e, e.body, eye) && !visible(e, e.head, eye)) continue;
+            if (e.scripted && threatInSight) continue;
             const float d = ((e.body ? e.body : e.head)->bounds().center - eye).length();
             if (d < best) best = d, target = &e;
         }
@@ -415,6 +422,10 @@ void Bot::combat(double t) {
                     break;
                 }
             }
+            // A helicopter hovers at a fixed offset from the player: walking at it only
+            // drives it further out behind the ridge; walking away brings it over the
+            // valley and into sight.
+            if (near->helicopter) aimAt = Vec3{2 * me.x - goal.x, me.y, 2 * me.z - goal.z};
             float yaw, pitch;
             anglesOf(m_look->transform(), Vec3{aimAt.x - me.x, 0, aimAt.z - me.z}, yaw, pitch);
             const bool facing = turnToward(yaw, 0, 3);
@@ -457,12 +468,15 @@ void Bot::combat(double t) {
         m_nextAction = t + 0.4;
     }
 
-    rl::Collider* part = m_aimHead && visible(*target, target->head, eye) ? target->head : target->body;
+    const bool aimHead = m_aimHead || target->scripted;
+    // A guard falls to a head shot (ten body hits otherwise): aimed at the head.
+    rl::Collider* part = aimHead && visible(*target, target->head, eye) ? target->head : target->body;
     if (!visible(*target, part, eye)) part = target->head ? target->head : target->body;
     float yaw, pitch;
     anglesOf(m_look->transform(), part->bounds().center - eye, yaw, pitch);
     // Too steep for the look (a helicopter overhead): back away to bring it lower.
-    const bool tooSteep = pitch > 28;
+    const float highest = m_look->_maxYAngle - 0.2f;
+    const bool tooSteep = pitch > highest - 1;
     if (tooSteep != m_backing) {
         if (tooSteep)
             rl::Input::injectKeyDown(rl::Key::S);
@@ -475,7 +489,7 @@ void Bot::combat(double t) {
     const float dist = std::max((part->bounds().center - eye).length(), 1.0f);
     const float size = std::min(part->bounds().extents.x, part->bounds().extents.y) / dist * kDeg;
     const bool onTarget =
-        turnToward(yaw + m_errYaw, std::min(pitch, 30.0f) + m_errPitch, std::max(m_skill.settle, size / 3));
+        turnToward(yaw + m_errYaw, std::min(pitch, highest) + m_errPitch, std::max(m_skill.settle, size / 3));
     const bool ready = !gun->isreloading && gun->canfire && gun->currentammo > 0 && gun->timefire <= 0;
     if (m_trace && t >= m_nextTrace) {
         m_nextTrace = t + 1;

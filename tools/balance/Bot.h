@@ -63,6 +63,8 @@ private:
         rl::Collider* body = nullptr;
         rl::Collider* head = nullptr;
         float health = 0;
+        bool scripted = false;  ///< a guard by the spawn points: fires for show, a body hit takes only 10
+        bool helicopter = false;
     };
     void scanEnemies();
     bool visible(const Enemy& e, rl::Collider* part, rl::Vec3 eye) const;
