@@ -5,12 +5,13 @@
 //
 //   balance [--skill low|middle|high] [--seed N] [--from M] [--to M]
 //           [--report FILE.md] [--plot FILE.png] [--attempts N] [--trace]
-//           [--buy firepower|dearest] [--cash N]
+//           [--buy dearest|firepower] [--cash N]
 //
 // It starts at the start scene as a fresh install would (a store of its own in a
 // temporary folder, removed at the end), takes the welcome gift, and between missions
-// buys on the upgrade page the gun it can afford with the most firepower (damage times
-// clip) that hits harder than the one in hand. Exit status: 0 when
+// buys on the upgrade page the dearest gun it can afford past the one in hand, as a
+// player saving for the next rifle would (with --buy firepower: the one with the most
+// damage times clip that hits harder than the one in hand). Exit status: 0 when
 // every mission was won, 1 when one was lost on every attempt, 2 for a bad option or
 // a game that would not start.
 #include <unistd.h>
@@ -50,7 +51,7 @@ struct Args {
     int from = 1, to = 35, attempts = 3;
     long cash = 0;  ///< added to the welcome gift, to replay a stretch of the run with its savings
     bool trace = false;
-    bool dearest = false;  ///< buy the dearest better gun rather than the most firepower
+    bool dearest = true;  ///< buy the dearest better gun rather than the most firepower
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) {
         std::fputs(
             "usage: balance [--skill low|middle|high] [--seed N] [--from M] [--to M] [--attempts N]\n"
-            "               [--report FILE.md] [--plot FILE.png] [--buy firepower|dearest] [--cash N]\n"
+            "               [--report FILE.md] [--plot FILE.png] [--buy dearest|firepower] [--cash N]\n"
             "               [--trace]\n",
             stderr);
         return 2;
