@@ -123,9 +123,9 @@ TEST(Tables, EachMistakeIsOneLineNamingTableRowAndField) {
          "\"laser\""},
         {"soldiers.json", [](json& d) { d["soldiers"].erase(4); }, "soldiers.json: soldiers: 4 rows; the game has 5"},
         {"missions.json", [](json& d) { d["missions"][7]["soldierMix"][0] = 9; },
-         "missions.json: missions[7], field \"soldierMix\": 11 soldiers, but \"soldiers\" is 7"},
+         "missions.json: missions[7], field \"soldierMix\": 11 soldiers, but \"soldiers\" is 6"},
         {"missions.json", [](json& d) { d["missions"][7]["soldierMix"].erase(4); },
-         "missions.json: missions[7], field \"soldierMix\": expected a list of 5 whole numbers, got [5,0,1,1]"},
+         "missions.json: missions[7], field \"soldierMix\": expected a list of 5 whole numbers, got [4,0,1,1]"},
         {"themes.json", [](json& d) { d["colours"] = json::array(); },
          "themes.json: colours: unknown list; README.md lists the file's lists"},
     };
