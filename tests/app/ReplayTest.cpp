@@ -67,8 +67,10 @@ TEST_F(Replays, AReplayReproducesEveryStateHashOfTheMission) {
 TEST_F(Replays, ATamperedReplayReportsTheFrameItWentAstray) {
     // The walk forward starts 30 frames later: the player stands where it walked.
     std::string t = tape();
-    const std::string keyW =
-        " " + std::to_string(int(rl::InputEvent::KeyDown)) + " 0 0 0 " + std::to_string(int(rl::Key::W)) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) on " " + to_string(...).
+    std::string keyW(" ");
+    keyW.append(std::to_string(int(rl::InputEvent::KeyDown))).append(" 0 0 0 ");
+    keyW.append(std::to_string(int(rl::Key::W))).append("\n");
     const std::size_t at = t.find(keyW);
     ASSERT_NE(at, std::string::npos) << t;
     const std::size_t lineStart = t.rfind('\n', at) + 1;
