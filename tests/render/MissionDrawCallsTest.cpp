@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/nav/Nav.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "tests/common/GameStart.h"
@@ -107,6 +108,30 @@ TEST_F(MissionFrames, EverySpawnPointCanBeWalkedToFromTheStart) {
                 << p->gameObject()->name() << " at " << p->position().x << ", " << p->position().z;
         }
     }
+}
+
+// Every soldier a level set puts out, spawned or scripted, gets its agent on the
+// set's navigation mesh: one standing off it (inside the strip kept clear along a
+// wall, on a box top, in a hole) is never placed and stands still all mission.
+TEST_F(MissionFrames, EverySoldierStandsOnTheMesh) {
+    ASSERT_TRUE(engine) << "the mission scene did not load";
+    rl::World& world = engine->world();
+    world.tick(1.0f / 60);  // the mission switches its own set on first
+    int soldiers = 0;
+    for (int m = 1; m <= kMissions; ++m) {
+        SCOPED_TRACE(testing::Message() << "mission " << m);
+        rl::GameObject* set = show(m);
+        ASSERT_NE(set, nullptr);
+        for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
+        ASSERT_TRUE(rl::NavSystem::of(world)->mesh().isBaked());
+        for (rl::NavMeshAgent* a : world.findObjectsOfType<rl::NavMeshAgent>()) {
+            ++soldiers;
+            const rl::Vec3 p = a->transform().position();
+            EXPECT_TRUE(a->isOnNavMesh())
+                << a->gameObject()->name() << " off the mesh at " << p.x << ", " << p.y << ", " << p.z;
+        }
+    }
+    EXPECT_GT(soldiers, 2 * kMissions);
 }
 
 // Where a kind walls its start, no soldier standing on a spawn point sees the point
