@@ -173,8 +173,8 @@ void bunker(Level& L, const std::string& name, const Site& s) {
     solidBox(b, "Slit", 0, 1.8f, -s.d / 2 - 0.04f, s.w * 0.6f, 0.3f, 0.08f, "#1a1a1a", false);
     solidBox(b, "Roof", 0, 2.75f, 0, s.w + 0.4f, 0.3f, s.d + 0.4f, "#7a786e");
     for (int i = 0; i < 3; ++i)
-        solidBox(b, "Sandbags", -s.w / 3 + float(i) * s.w / 3, 3.1f, -s.d / 2 + 0.5f, s.w / 3.2f, 0.4f, 0.7f, "#a39467",
-                 false);
+        sandbagCourse(b, "Sandbags", -s.w / 3 + float(i) * s.w / 3, 3.1f, -s.d / 2 + 0.5f, s.w / 3.2f, 0.4f, 0.7f,
+                      i % 2 == 1, "#a39467", false);
 }
 
 /// A storage tank with a ladder.

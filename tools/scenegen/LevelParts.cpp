@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace lv {
 
@@ -25,6 +26,46 @@ sg::Node& solidCylinder(sg::Node& parent, const std::string& name, float px, flo
         .set("mesh", "shape:cylinder/" + sg::meshLength(radius) + "," + sg::meshLength(height) + "/" + color);
     if (collide) n.add("CapsuleCollider").set("radius", radius).set("height", std::max(height, 2 * radius));
     return n;
+}
+
+namespace {
+/// "#rrggbb" scaled by `f` (a shade darker below 1).
+std::string shaded(const std::string& color, float f) {
+    if (color.size() < 7 || color[0] != '#') return color;
+    char out[8];
+    unsigned c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = unsigned(std::stoul(color.substr(std::size_t(1 + 2 * i), 2), nullptr, 16));
+        c[i] = unsigned(std::clamp(float(c[i]) * f, 0.0f, 255.0f));
+    }
+    std::snprintf(out, sizeof out, "#%02x%02x%02x", c[0], c[1], c[2]);
+    return out;
+}
+}  // namespace
+
+void sandbagCourse(sg::Node& parent, const std::string& name, float px, float py, float pz, float length, float height,
+                   float depth, bool bonded, const std::string& color, bool collide) {
+    constexpr float kBag = 0.55f, kSeam = 0.04f, kProud = 0.02f, kPuff = 0.025f;
+    // Each bag stops a seam short of the course below, where the dark core shows, and
+    // stands a centimetre over the core's top, clear of it; its middle bulges out a
+    // little more than its ends, and every other bag is a shade darker.
+    solidBox(parent, name, px, py, pz, length, height, depth, "#5e5438", collide);
+    const int n = std::max(1, int(std::lround(length / kBag)));
+    const float bag = length / float(n), lo = -length / 2 - 0.01f, hi = length / 2 + 0.01f;
+    std::vector<float> edges{lo};
+    for (int i = 1; i < n + (bonded ? 1 : 0); ++i)
+        edges.push_back(-length / 2 + bag * (float(i) - (bonded ? 0.5f : 0)));
+    edges.push_back(hi);
+    const std::string shades[2] = {color, shaded(color, 0.9f)};
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const float w = edges[i + 1] - edges[i] - kSeam;
+        if (w < 0.1f) continue;
+        const float x = px + (edges[i] + edges[i + 1]) / 2, y = py + kSeam / 2 + 0.005f, h = height - kSeam + 0.01f;
+        const std::string& c = shades[(i + (bonded ? 1 : 0)) % 2];
+        solidBox(parent, name + "Bag", x, y, pz, w, h, depth + 2 * kProud, c, false);
+        const float hp = h * 0.7f, top = y + h / 2 + kPuff / 2;
+        solidBox(parent, name + "Bag", x, top - hp / 2, pz, w * 0.75f, hp, depth + 2 * (kProud + kPuff), c, false);
+    }
 }
 
 bool clear(const std::vector<Placed>& used, float x, float z, float r) {
@@ -102,8 +143,8 @@ void cover(sg::Node& parent, const std::string& name, float x, float y, float z,
     switch (rng.range(0, 4)) {
         case 0:  // sandbag wall
             for (int row = 0; row < 3; ++row)
-                solidBox(c, "Sandbags", 0, 0.2f + 0.3f * float(row), 0, 3.2f - 0.3f * float(row), 0.3f, 0.7f,
-                         "#a39467");
+                sandbagCourse(c, "Sandbags", 0, 0.2f + 0.3f * float(row), 0, 3.2f - 0.3f * float(row), 0.3f, 0.7f,
+                              row % 2 == 1, row % 2 ? "#9a8c60" : "#a39467");
             break;
         case 1:  // crates
             surface(c, "wood");

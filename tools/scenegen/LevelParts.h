@@ -39,6 +39,13 @@ sg::Node& solidBox(sg::Node& parent, const std::string& name, float px, float py
 sg::Node& solidCylinder(sg::Node& parent, const std::string& name, float px, float py, float pz, float radius,
                         float height, const std::string& color, bool collide = true);
 
+/// A course of sandbags along x: a darker solid core of the given size (its collider)
+/// and bags laid along it, a little proud of its faces with seams between them that
+/// show the core; `bonded` shifts the bags half a bag, over the joints of the course
+/// below. Only the core is solid, so shots and sight lines meet the size asked for.
+void sandbagCourse(sg::Node& parent, const std::string& name, float px, float py, float pz, float length, float height,
+                   float depth, bool bonded, const std::string& color, bool collide = true);
+
 /// A circle of ground something stands on; nothing else is placed inside it.
 struct Placed {
     float x, z, r;

@@ -67,8 +67,8 @@ void startCover(lv::Level& L) {
         piece.rot(0, b * 180 / kPi, 0);
         const int rows = std::max(1, int(std::lround(h / 0.3f)));
         for (int r = 0; r < rows; ++r)
-            lv::solidBox(piece, "Row", 0, h / float(rows) * (float(r) + 0.5f), 0, kWidth - 0.04f * float(r % 2),
-                         h / float(rows), 0.7f, r % 2 ? "#9a8c60" : "#a39467");
+            lv::sandbagCourse(piece, "Row", 0, h / float(rows) * (float(r) + 0.5f), 0, kWidth - 0.04f * float(r % 2),
+                              h / float(rows), 0.7f, (r + i) % 2 == 1, r % 2 ? "#9a8c60" : "#a39467");
     }
 }
 
@@ -93,21 +93,22 @@ void dayLook(sg::Node& env, const Theme& t, const tables::Mission& row) {
         .set("intensity", dusk ? 0.95f : 1.1f);
 }
 
-// Night: a low blue moon, a dark sky and close fog, so soldiers show as shapes
-// against lit ground nearby and fade into the dark further out.
+// Night: a low blue moon, a dark sky and closer fog, so soldiers show as shapes
+// against moonlit ground and fade into the dark only towards the valley's far end
+// (the scope must still find them at the spawn points).
 void nightLook(sg::Node& night, const Theme& t, float sunYaw) {
     night.add("RenderSettings")
-        .set("ambient", "#2a3450")
+        .set("ambient", "#3c4a6e")
         .set("fog", true)
-        .set("fogColor", "#0c1322")
+        .set("fogColor", "#141d32")
         .set("fogStart", t.fogStart * 0.4f)
-        .set("fogEnd", t.fogEnd * 0.55f)
+        .set("fogEnd", t.fogEnd * 0.75f)
         .set("skyTop", "#02040b")
-        .set("skyHorizon", "#18223a")
+        .set("skyHorizon", "#223050")
         .set("skyGround", "#0a0c12")
         .set("sunSize", 0.02f)
         .set("shadowStrength", 0.5f);
-    night.child("Moon").rot(24.0f, sunYaw + 140.0f, 0).add("Light").set("color", "#a8bcff").set("intensity", 0.45f);
+    night.child("Moon").rot(24.0f, sunYaw + 140.0f, 0).add("Light").set("color", "#a8bcff").set("intensity", 0.7f);
 }
 
 /// The ground of every level set built so far, by mission number (for the sections
