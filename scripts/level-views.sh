@@ -15,14 +15,40 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for m in $(seq "$first" "$last"); do
     nn=$(printf %02d "$m")
-    # The gun a player would carry about then: the first on mission 1, the best on 35.
+    # About the gun a player would carry then (a scoped one): the first on mission 1,
+    # the best sniper rifle on 35. Guns 4, 9, ... 29 are assault rifles.
     gun=$(( (m - 1) * 29 / 34 ))
+    [ $((gun % 5)) = 4 ] && gun=$((gun - 1))
+    # Mission 1's tutorial holds the scope and the soldiers back until its steps are done.
+    tutorial=""
+    [ "$m" = 1 ] && tutorial="press Firebutton
+key press z
+wait 0.2
+drag 1 640 420 -> 1000 420 over 0.3
+wait 0.2
+press Joystick
+wait 3.2
+press Firebutton
+wait 0.2
+drag 1 1000 420 -> 640 420 over 0.3
+wait 0.2
+press Zoombutton
+wait 2.2
+press Zoombutton
+wait 0.5
+press Jumpbutton
+wait 0.5
+press Crouchbutton
+wait 0.5
+press Crouchbutton
+wait 1.3"
     cat >"$work/m$nn.script" <<SCRIPT
 at 0.1 mission $m
 gun $gun
 load Ingame
 wait 2.5
 screenshot $out/start_$nn.png
+$tutorial
 key press z
 wait 0.6
 call Sniperscope SetZoomvalue 1

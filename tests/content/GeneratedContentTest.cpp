@@ -1,7 +1,8 @@
 // What the generators made of the tables, read back from the built content
 // folder: every level set has a layout of its own, every gun a model of its own,
-// and every sound the sound tool makes is named by some scene or prefab (and
-// nothing names one it does not make).
+// every button of the mission and service pages clicks, and every sound the sound
+// tool makes is named by some scene or prefab (and nothing names one it does not
+// make).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -135,6 +137,47 @@ TEST_F(Generated, EveryGunHasAModelOfItsOwn) {
         EXPECT_TRUE(models.insert(drawn).second) << "gun " << g << " looks like an earlier one";
     }
     std::cout << models.size() << " distinct gun models\n";
+}
+
+/// Every node of a scene by id.
+void byId(const json& node, std::map<std::string, const json*>& out) {
+    if (node.contains("id")) out[node["id"].get<std::string>()] = &node;
+    if (node.contains("children"))
+        for (const json& c : node["children"]) byId(c, out);
+}
+
+// The mission's pages and the service pages wire the click into each button; the
+// zoom and crouch buttons play their own cues instead. (The menu pages click from
+// their page code.)
+TEST_F(Generated, EveryButtonOnTheMissionAndServicePagesClicks) {
+    std::ifstream in(kContent / "scenes" / "Start.json");
+    ASSERT_TRUE(in);
+    const json start = json::parse(in);
+    for (const json* scene : {static_cast<const json*>(mission), &start}) {
+        std::map<std::string, const json*> nodes;
+        for (const json& o : (*scene)["objects"]) byId(o, nodes);
+        int buttons = 0;
+        for (const auto& [id, node] : nodes) {
+            if (!node->contains("components")) continue;
+            for (const json& c : (*node)["components"]) {
+                if (c.value("type", "") != "Button") continue;
+                ++buttons;
+                bool clicks = false, ownCue = false;
+                for (const json& call : c.value("onClick", json::array())) {
+                    const std::string method = call.value("method", "");
+                    ownCue |= method == "CheckZoomstatus" || method == "CheckCrouchStatus";
+                    if (method != "Play") continue;
+                    const auto source = nodes.find(call["target"].value("ref", ""));
+                    if (source == nodes.end()) continue;
+                    for (const json& sc : (*source->second)["components"])
+                        clicks |=
+                            sc.value("type", "") == "AudioSource" && sc.value("clip", "") == "sounds/ui_click.wav";
+                }
+                EXPECT_TRUE(clicks || ownCue) << id << " makes no sound";
+            }
+        }
+        EXPECT_GT(buttons, 5);
+    }
 }
 
 TEST_F(Generated, EverySoundMadeIsNamedBySomeSceneOrPrefab) {

@@ -66,13 +66,17 @@ json call(const std::string& id, const std::string& cls, const std::string& meth
 json call(const std::string& id, const std::string& cls, const std::string& method, json arg) {
     return json::array({{{"target", sg::ref(id, cls)}, {"method", method}, {"arg", std::move(arg)}}});
 }
+/// `onClick` and then the click every press of a button on these pages makes.
+json clicking(json onClick) {
+    onClick.push_back({{"target", sg::ref("svc/click", "AudioSource")}, {"method", "Play"}});
+    return onClick;
+}
 /// A button with a picture and a label, calling `onClick`.
 sg::Node& button(sg::Node& parent, const std::string& name, const std::string& text, float x, float y, float w, float h,
                  json onClick, const std::string& sprite = "ui/button.png", int fontSize = 30) {
     sg::Node& b = box(parent, name, x, y, w, h);
     image(b, sprite, kWhite, true).set("imageType", "Sliced");
-    onClick.push_back({{"target", sg::ref("svc/click", "AudioSource")}, {"method", "Play"}});  // every button clicks
-    b.add("Button").set("onClick", std::move(onClick));
+    b.add("Button").set("onClick", clicking(std::move(onClick)));
     sg::Node& t = fill(b, "Label");
     label(t, text, fontSize);
     return b;
@@ -137,7 +141,7 @@ void ratePopup(sg::Node& canvas) {
         const float x = -240 + 120 * float(i - 1);
         sg::Node& s = box(*p.panel, "Star" + std::to_string(i), x, -10, 96, 96);
         image(s, "ui/icon_star.png", sg::color(1, 1, 1, 0.3f), true);
-        s.add("Button").set("onClick", call("rate", "RatePopHandler", "StarClick", i));
+        s.add("Button").set("onClick", clicking(call("rate", "RatePopHandler", "StarClick", i)));
         sg::Node& on = fill(s, "Lit");
         image(on, "ui/icon_star.png", kGold);
         lit.push_back(on.id());
@@ -291,7 +295,7 @@ void moreGames(sg::Node& canvas) {
     for (int i = 0; i < 10; ++i) {
         sg::Node& e = box(panel, "Entry" + std::to_string(i + 1), 0, -20, 560, 315);
         e.add("RawImage").set("color", kWhite).set("raycastTarget", true);
-        e.add("Button").set("onClick", call("moregames", "MoreGamesHandler", "MGBtnClick", i));
+        e.add("Button").set("onClick", clicking(call("moregames", "MoreGamesHandler", "MGBtnClick", i)));
         entries.push_back(e.id());
     }
     button(panel, "CloseBtn", "", 340, 210, 70, 70, call("moregames", "MoreGamesHandler", "Close"),
@@ -330,7 +334,7 @@ void resultPromotion(sg::Node& canvas) {
     label(t, "TRY THIS GAME", 22, MiddleCenter, kGold);
     sg::Node& pic = box(panel, "Gameimage", 0, -16, 230, 130);
     pic.add("RawImage").set("color", kWhite).set("raycastTarget", true);
-    pic.add("Button").set("onClick", call("promo", "Internaladvertisement", "Clicked"));
+    pic.add("Button").set("onClick", clicking(call("promo", "Internaladvertisement", "Clicked")));
     h.add("Internaladvertisement").ref("Panel", panel.id()).ref("Gameimage", pic.id(), "RawImage");
 }
 
@@ -342,12 +346,12 @@ void menuAdPage(sg::Node& canvas) {
     image(panel, "ui/panel.png").set("imageType", "Sliced");
     sg::Node& pic = box(panel, "AdImage", 0, 0, 960, 540);
     pic.add("RawImage").set("color", kWhite).set("raycastTarget", true);
-    pic.add("Button").set("onClick", call("menuad", "MenuAdPageHandler", "AdClick"));
+    pic.add("Button").set("onClick", clicking(call("menuad", "MenuAdPageHandler", "AdClick")));
     sg::Node& tag = box(panel, "Tag", -430, 275, 120, 32);
     label(tag, "AD", 22, MiddleCenter, kGold);
     sg::Node& close = box(panel, "CloseBtn", 480, 280, 72, 72);
     image(close, "ui/icon_close.png", kWhite, true);
-    close.add("Button").set("onClick", call("menuad", "MenuAdPageHandler", "Close"));
+    close.add("Button").set("onClick", clicking(call("menuad", "MenuAdPageHandler", "Close")));
     h.add("MenuAdPageHandler")
         .ref("Root", root.id())
         .ref("AdPanel", panel.id())
