@@ -1,6 +1,9 @@
 #include "enemies/Braincore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "enemies/Brainhealth.h"
 #include "enemies/Brainhitbox.h"
@@ -127,6 +130,9 @@ void Braincore::start() {
     m_spawn = transform().position();
     m_wait = rl::random::range(0.5f, 2.5f);
     m_grenadeClock = rl::random::range(4.0f, Grenadeinterval);
+    // Sized now for the hit boxes, so switching the parts off at the death allocates nothing.
+    gameObject()->getComponentsInChildren<Brainhitbox>(m_boxes, true);
+    m_boxes.clear();
 }
 
 void Braincore::onEnable() {
@@ -259,7 +265,12 @@ void Braincore::calm(float dt) {
 }
 
 void Braincore::alerted() {
-    rl::logInfo("Soldier ", gameObject()->name(), " alerted");
+    // Formatted on the stack: an alert in a running fight allocates nothing for its line.
+    char line[128];
+    const std::string& name = gameObject()->name();
+    const int n = std::snprintf(line, sizeof line, "Soldier %.*s alerted", int(std::min<std::size_t>(name.size(), 100)),
+                                name.data());
+    rl::logLine(rl::LogLevel::Log, std::string_view(line, std::size_t(std::max(0, n))));
     gameObject()->sendMessage(kBrainalertedId);
     if (!m_sight) return;
     for (auto& m : Squadmembers)
