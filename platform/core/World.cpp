@@ -18,6 +18,15 @@ World* g_current = nullptr;
 World::World() {
     m_calls.reserve(kTimedCallSlots);
     m_callsDue.reserve(kTimedCallSlots);
+    m_invokes.reserve(kInvokeSlots);
+    m_spareInvokes.reserve(kInvokeSlots);
+    for (std::uint64_t k = 0; k < kInvokeSlots; ++k)
+        m_spareInvokes.push_back(m_invokes.extract(m_invokes.emplace(k, InvokeEntry{}).first));
+    // The start queue and the activation scratch lists keep their capacity: switching
+    // pooled effects and bodies on for the first time in a fight allocates nothing.
+    m_pendingStart.reserve(kTimedCallSlots);
+    m_scratch.resize(4);
+    for (auto& v : m_scratch) v.reserve(256);
     m_previous = g_current;
     g_current = this;
 }
@@ -88,6 +97,23 @@ void World::addToStepLists(Component* c) {
 
 void World::removeFromStepLists(Component* c) {
     for (StepList* l : stepLists()) removeFromList(c, *l);
+}
+
+void World::countStepMember(Component* c, bool added) {
+    // Each list keeps room for every component that could go on it (plus the holes of
+    // a frame's switching), so a pooled effect switched on for the first time in a
+    // fight does not grow it.
+    constexpr std::size_t kHoles = 64;
+    for (StepList* l : stepLists()) {
+        if (!(c->m_hooks & l->hook)) continue;
+        if (!added) {
+            if (l->members > 0) --l->members;
+            continue;
+        }
+        ++l->members;
+        const std::size_t want = l->members + kHoles;
+        if (l->components.capacity() < want) l->components.reserve(std::max(want, 2 * l->components.capacity()));
+    }
 }
 
 void World::compact(StepList& list) {

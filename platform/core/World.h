@@ -167,6 +167,7 @@ public:
     /// Typed timed calls the world holds without allocating; more grow the slab
     /// once (and log a warning).
     static constexpr std::size_t kTimedCallSlots = 1024;
+    static constexpr std::size_t kInvokeSlots = 1024;  ///< named timed calls made ready up front
     /// Schedules `run(c, arg)` after `delay` seconds (Component::callAfter builds it).
     void callAfter(Component* c, float delay, void (*run)(Component*, std::int64_t), std::int64_t arg);
     std::size_t pendingTypedCalls() const { return m_calls.size(); }
@@ -216,6 +217,7 @@ private:
         void (Component::*step)();
         std::vector<Component*> components;
         bool dirty = false;
+        std::size_t members = 0;  // components in the world with the hook, live or not
     };
     std::array<StepList*, 3> stepLists() { return {&m_physicsSteps, &m_frameSteps, &m_lateSteps}; }
     void run(StepList& list);
@@ -223,6 +225,7 @@ private:
     void removeFromList(Component* c, StepList& list);
     void addToStepLists(Component* c);
     void removeFromStepLists(Component* c);
+    void countStepMember(Component* c, bool added);
     void compact(StepList& list);
     void flushStarts();
     void makeLive(Component* c);
@@ -259,7 +262,11 @@ private:
         std::uint32_t epoch = 0;      // bumped by cancelInvoke(name)
         std::uint32_t compEpoch = 0;  // the component's cancel-all epoch when last scheduled
     };
-    std::unordered_map<std::uint64_t, InvokeEntry> m_invokes;  // (component slot, method)
+    using InvokeTable = std::unordered_map<std::uint64_t, InvokeEntry>;
+    InvokeTable m_invokes;  // (component slot, method)
+    // Entries made up front with the world: a component's first timed call in a fight
+    // takes one of these instead of allocating a node. The table never drops entries.
+    std::vector<InvokeTable::node_type> m_spareInvokes;
     std::uint64_t m_timerSeq = 0;
     struct TypedCall {
         double due;

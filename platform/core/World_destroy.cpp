@@ -21,6 +21,7 @@ void World::destroyComponentNow(Component* c) {
     c->m_destroyRequested = true;
     stopRoutines(c);
     if (c->m_live) makeDead(c);
+    countStepMember(c, false);
     if (c->m_awoken) c->onDestroy();
     GameObject* o = c->m_owner;
     if (c->m_startPending) std::erase(m_pendingStart, c);
@@ -66,6 +67,7 @@ void World::destroyNow(GameObject* o) {
     for (GameObject* g : order) {
         for (auto& c : g->m_components) {
             removeFromStepLists(c.get());
+            countStepMember(c.get(), false);
             // Queued starts and component destroys must not outlive the component (freed below).
             if (c->m_startPending) std::erase(m_pendingStart, c.get());
             if (!m_pendingComponentDestroy.empty()) std::erase(m_pendingComponentDestroy, c.get());

@@ -35,6 +35,10 @@ void World::componentAdded(GameObject* o, Component* c) {
     c->m_handle.gen = detail::slots().gen[c->m_handle.slot];
     c->m_class = c->classInfo();
     c->m_hooks = c->m_class ? c->m_class->hooks : 0;
+    // The class's message table is built with its first component, not by the first
+    // message sent to it in the middle of a fight.
+    if (c->m_class) (void)c->m_class->findMethod(kNoName);
+    countStepMember(c, true);
     if (!o->m_activeInHierarchy) return;
     if (m_batchDepth > 0) {
         m_batch.push_back(o);
@@ -171,6 +175,11 @@ void World::flushStarts() {
             c->m_started = true;
             c->start();
         }
+        // Hand the storage back so the next first-time enable does not allocate; what
+        // the starts queued meanwhile goes in front of it.
+        batch.clear();
+        batch.insert(batch.end(), m_pendingStart.begin(), m_pendingStart.end());
+        m_pendingStart.swap(batch);
     }
 }
 

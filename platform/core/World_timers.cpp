@@ -12,7 +12,20 @@ std::uint64_t invokeKey(const Component* c, NameId m) { return (std::uint64_t(c-
 
 void World::invoke(Component* c, NameId method, float delay, float repeat) {
     auto& table = m_invokes;
-    InvokeEntry& e = table[invokeKey(c, method)];
+    const std::uint64_t key = invokeKey(c, method);
+    auto it = table.find(key);
+    if (it == table.end()) {
+        if (m_spareInvokes.empty()) {
+            it = table.emplace(key, InvokeEntry{}).first;
+        } else {
+            InvokeTable::node_type node = std::move(m_spareInvokes.back());
+            m_spareInvokes.pop_back();
+            node.key() = key;
+            node.mapped() = InvokeEntry{};
+            it = table.insert(std::move(node)).position;
+        }
+    }
+    InvokeEntry& e = it->second;
     if (e.gen != c->m_handle.gen || e.compEpoch != c->m_invokeEpoch) {
         e = InvokeEntry{0, c->m_handle.gen, e.gen == c->m_handle.gen ? e.epoch : 0, c->m_invokeEpoch};
     }
