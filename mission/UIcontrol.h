@@ -177,6 +177,8 @@ private:
     bool m_padFiring = false, m_padZooming = false;
     /// The pad's triggers and buttons, like the on-screen controls (from update()).
     void padControls();
+    /// While the scope is up the main camera draws only inside its lens (from update()).
+    void fitViewToScope();
     void levelCompleteShown();
     void announce(PageType page) const;
     void showResultPage(bool complete);

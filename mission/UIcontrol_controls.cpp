@@ -45,6 +45,7 @@ void UIcontrol::update() {
     if (Input::getKeyUp(Key::Space)) DisableJumpe();
     if (Input::getKeyDown(Key::C) && TutorialLink::open(Tutorialcontrol::Crouch)) CheckCrouchStatus();
     padControls();
+    fitViewToScope();
 }
 
 void UIcontrol::padControls() {

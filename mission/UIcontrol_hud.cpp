@@ -7,8 +7,10 @@
 #include "mission/PlayerLink.h"
 #include "mission/UIcontrol.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Render.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 void UIcontrol::setText(rl::Text* t, const std::string& s) {
     if (t) t->setText(s);
@@ -46,6 +48,24 @@ void UIcontrol::setAmbience(bool playing) {
 void UIcontrol::Showscope(bool on) {
     setImageEnabled(Sniperscope, on);
     if (Scopeset && Scopeset->activeSelf() != on) Scopeset->setActive(on);
+}
+
+// The scope's black shades cover the screen beside its lens (close to half a wide
+// window), so while they are up the world is drawn only inside the lens's square;
+// under a software rasteriser that is most of what the scoped frame costs.
+void UIcontrol::fitViewToScope() {
+    rl::Camera* cam = rl::Camera::main();
+    if (!cam) return;
+    const rl::Rect full{0, 0, 1, 1};
+    const bool scoped = Sniperscope && Sniperscope->enabled() && Scopeset && Scopeset->activeInHierarchy();
+    const rl::Rect view = cam->pixelRect();
+    if (!scoped || view.width <= 0 || view.height <= 0) {
+        cam->drawRect = full;
+        return;
+    }
+    const rl::Rect lens = rl::ui::screenRectOf(Sniperscope->gameObject());
+    cam->drawRect = {(lens.x - view.x) / view.width, (lens.y - view.y) / view.height, lens.width / view.width,
+                     lens.height / view.height};
 }
 
 void UIcontrol::setScopePicture() {

@@ -38,11 +38,16 @@ class Camera : public Component {
 public:
     static void bind(ClassBuilder<Camera>& b);
 
-    float fieldOfView = 60;                   ///< vertical, degrees
-    float nearClip = 0.3f;                    ///< metres
-    float farClip = 1000;                     ///< metres
-    float depth = 0;                          ///< cameras draw in increasing depth
-    Rect viewport{0, 0, 1, 1};                ///< 0..1 of the target, origin bottom-left
+    float fieldOfView = 60;     ///< vertical, degrees
+    float nearClip = 0.3f;      ///< metres
+    float farClip = 1000;       ///< metres
+    float depth = 0;            ///< cameras draw in increasing depth
+    Rect viewport{0, 0, 1, 1};  ///< 0..1 of the target, origin bottom-left
+    /// The part of the viewport the camera clears and draws, 0..1 of the viewport. The
+    /// projection still spans the whole viewport, so a view seen through a scope's lens
+    /// can skip the pixels the lens's dark surround hides; outside it the target keeps
+    /// what it held.
+    Rect drawRect{0, 0, 1, 1};
     std::uint32_t cullingMask = 0xFFFFFFFFu;  ///< bit per layer; 0 draws nothing
     /// Per-layer draw distance in metres; 0 = the far clip.
     std::array<float, 32> layerCullDistances{};

@@ -345,7 +345,14 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
     GLsizei vw = std::max<GLsizei>(1, GLsizei(std::lround(pr.width))),
             vh = std::max<GLsizei>(1, GLsizei(std::lround(pr.height)));
     glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
+    // What the camera may touch: its viewport, narrowed to its draw rectangle.
+    const Rect dr = cam->drawRect;
+    const GLint cx0 = vx + GLint(std::floor(std::clamp(dr.x, 0.0f, 1.0f) * float(vw)));
+    const GLint cy0 = vy + GLint(std::floor(std::clamp(dr.y, 0.0f, 1.0f) * float(vh)));
+    const GLint cx1 = vx + GLint(std::ceil(std::clamp(dr.x + dr.width, 0.0f, 1.0f) * float(vw)));
+    const GLint cy1 = vy + GLint(std::ceil(std::clamp(dr.y + dr.height, 0.0f, 1.0f) * float(vh)));
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    glScissor(cx0, cy0, cx1 - cx0, cy1 - cy0);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     Mat4 view = cam->viewMatrix();
@@ -474,8 +481,10 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
         if (x1 <= x0 || y1 <= y0) return;
         const GLint sx = vx + GLint(std::floor(x0 * float(vw))) - 1, sy = vy + GLint(std::floor(y0 * float(vh))) - 1;
         const GLint ex = vx + GLint(std::ceil(x1 * float(vw))) + 1, ey = vy + GLint(std::ceil(y1 * float(vh))) + 1;
-        glScissor(std::max(sx, vx), std::max(sy, vy), std::min(ex, vx + vw) - std::max(sx, vx),
-                  std::min(ey, vy + vh) - std::max(sy, vy));
+        const GLint bx0 = std::max(sx, cx0), by0 = std::max(sy, cy0);
+        const GLint bx1 = std::min(ex, cx1), by1 = std::min(ey, cy1);
+        if (bx1 <= bx0 || by1 <= by0) return;
+        glScissor(bx0, by0, bx1 - bx0, by1 - by0);
     }
     clear();
     // Front to back, so the depth test rejects hidden pixels before they are shaded;

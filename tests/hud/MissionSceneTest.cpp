@@ -242,6 +242,11 @@ TEST_F(MissionScene, ScopeShowsItsZoomSliderAndTheBestScopeMakesAFarHeadBigEnoug
     frames(90);
     EXPECT_TRUE(u->Sniperscope->enabled());
     EXPECT_TRUE(u->Scopeset->activeInHierarchy()) << "the slider comes with the scope";
+    // The world is drawn only in the lens's square, the screen's height and centred.
+    const rl::Rect view = cam->pixelRect(), lens = cam->drawRect;
+    EXPECT_NEAR(lens.x + lens.width / 2, 0.5f, 0.01f);
+    EXPECT_NEAR(lens.height, 1.0f, 0.02f);
+    EXPECT_NEAR(lens.width * view.width, lens.height * view.height, 2.0f) << "a square";
     EXPECT_NEAR(cam->fieldOfView, genericShooter::fieldOfViewFor(rifle->Minmagnification), 0.2f);
     zoom->setValue(zoom->maxValue());
     frames(90);
@@ -254,6 +259,7 @@ TEST_F(MissionScene, ScopeShowsItsZoomSliderAndTheBestScopeMakesAFarHeadBigEnoug
     frames(30);
     EXPECT_FALSE(u->Sniperscope->enabled());
     EXPECT_FALSE(u->Scopeset->activeInHierarchy());
+    EXPECT_FLOAT_EQ(cam->drawRect.width, 1.0f) << "the whole view again";
 
     // The best gun's full zoom against the farthest spawn of any mission from its
     // start: a 0.3 m head must cover at least 12 of the screen's 720 rows.

@@ -195,3 +195,28 @@ TEST_F(Frame, WeaponCameraDrawsItsLayerOverTheMainView) {
     world.tick(1.0f / 60);
     EXPECT_NE(pixel(40, 90)[1], 255);
 }
+
+TEST_F(Frame, ADrawRectangleLimitsThePixelsACameraTouchesNotWhereThingsLand) {
+    // A scope's lens: the camera draws only the middle of its view, the rest keeps the
+    // last frame, and what it draws lands where the whole view would have put it.
+    MeshRenderer* wall = box({0, 0, 25}, {1, 0, 0, 1}, false, 0, 40);
+    box({0.6f, 0, 0}, {1, 1, 1, 1}, false, 0, 0.3f);
+    world.tick(1.0f / 60);
+    int marker = -1;
+    for (int x = 81; x < 160 && marker < 0; ++x)
+        if (pixel(x, 60) == std::array<int, 3>{255, 255, 255}) marker = x;
+    ASSERT_GT(marker, 80) << "the small box shows right of the centre";
+    EXPECT_EQ(pixel(5, 60), (std::array<int, 3>{255, 0, 0}));
+
+    wall->setMaterial(Material::make({0, 1, 0, 1}, false));
+    cam->drawRect = {0.25f, 0, 0.5f, 1};
+    world.tick(1.0f / 60);
+    EXPECT_EQ(pixel(70, 60), (std::array<int, 3>{0, 255, 0})) << "inside the rectangle: this frame";
+    EXPECT_EQ(pixel(5, 60), (std::array<int, 3>{255, 0, 0})) << "outside: the last frame's pixels";
+    EXPECT_EQ(pixel(154, 60), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(marker, 60), (std::array<int, 3>{255, 255, 255})) << "the projection is the whole view's";
+
+    cam->drawRect = {0, 0, 1, 1};
+    world.tick(1.0f / 60);
+    EXPECT_EQ(pixel(5, 60), (std::array<int, 3>{0, 255, 0})) << "the whole view again";
+}
