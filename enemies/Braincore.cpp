@@ -239,7 +239,7 @@ rl::Vec3 Braincore::nextCalmPoint() {
         if (mesh && mesh->randomPointNear(lp, 4, out)) return out;
         return lp;
     }
-    if (Idle == Patrol && Firstpatrolpoint) {
+    if (Idle == Patrol && Firstpatrolpoint && !m_patrolOff) {
         // Back and forth between the first patrol point and the spawn, with a
         // look around each end.
         m_patrolIndex ^= 1;
@@ -261,7 +261,18 @@ void Braincore::calm(float dt) {
     m_wait -= dt;
     if (m_wait > 0) return;
     m_wait = 1;  // tried again in a second when the point is unreachable
-    moveTo(nextCalmPoint(), Walkspeed);
+    const Braincore* leader = Leader.get();
+    const bool followsLeader = leader && leader != this && leader->m_mode == Calm;
+    const bool toPatrolPoint =
+        !followsLeader && Idle == Patrol && Firstpatrolpoint && !m_patrolOff && m_patrolIndex == 0;
+    if (moveTo(nextCalmPoint(), Walkspeed) || !toPatrolPoint) return;
+    // A patrol point no path reaches from the soldier's own ground stays out of reach
+    // (the mesh does not change under it): it wanders about its spawn from now on
+    // instead of standing there, asking for the same point every other second.
+    if (m_agent && m_agent->isActiveAndEnabled() && world() && rl::NavSystem::of(*world())->mesh().isBaked()) {
+        m_patrolOff = true;
+        m_wait = 0;
+    }
 }
 
 void Braincore::alerted() {

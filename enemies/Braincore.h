@@ -149,6 +149,7 @@ private:
     float m_peekClock = 0;
     float m_grenadeClock = 0;
     int m_patrolIndex = 0;
+    bool m_patrolOff = false;  ///< the patrol point is off this soldier's ground: it wanders instead
     rl::Vec3 m_spawn;
     rl::Vec3 m_goal;
     float m_bestRemaining = 1e30f;

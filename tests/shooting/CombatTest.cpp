@@ -440,3 +440,26 @@ TEST(Combat, TheNextLevelsSoldiersStandOnItsOwnGroundNotOnTheLastLevelsMesh) {
     EXPECT_TRUE(agent->isOnNavMesh());
     EXPECT_NEAR(soldier->transform().position().y, 6, 0.3f) << "on the plateau, not inside it";
 }
+
+TEST(Combat, ASoldierWhosePatrolPointNoPathReachesWandersInsteadOfStanding) {
+    // The patrol point stands on a block no slope leads up to: the soldier walks
+    // about its spawn rather than standing there for the rest of the mission.
+    Field f;
+    rl::GameObject* block = f.r.world.createObject("Block");
+    block->transform().setPosition({40, 3, 40});
+    block->addComponent<rl::BoxCollider>()->setSize({10, 6, 10});
+    rl::GameObject* point = f.r.world.createObject("Patrolpoint");
+    point->transform().setPosition({40, 6, 40});
+    f.bake();
+    Soldier s = soldier(f, {-30, 0, 60}, Braincore::Coverseeking, true);
+    s.core->Firstpatrolpoint = &point->transform();
+    rl::LogCapture log;
+    const rl::Vec3 start = s.root->transform().position();
+    float farthest = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        f.r.tick(1.0f / 60);
+        farthest = std::max(farthest, rl::distance(s.root->transform().position(), start));
+    }
+    EXPECT_GT(farthest, 1.5f) << "it walked";
+    EXPECT_LE(log.count(rl::LogLevel::Warning, "cannot be reached"), 1) << "asked for the point once";
+}
