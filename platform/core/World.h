@@ -294,7 +294,7 @@ private:
     World* m_previous = nullptr;
 };
 
-/// Frame-time accessors for the game (Unity-style statics on the current world).
+/// Frame-time accessors for the game (statics that read the current world).
 namespace Time {
 float deltaTime();  ///< seconds since last frame, scaled; the fixed step inside physics steps
 float fixedDeltaTime();

@@ -278,7 +278,7 @@ private:
     std::function<void(int, std::vector<InputEvent>&)> m_playback;
 };
 
-/// The game's view of the input system of the current world (Unity-style statics).
+/// The game's view of the input system of the current world (statics that read it).
 /// Everything reads as idle when no input system is installed.
 class Input {
 public:

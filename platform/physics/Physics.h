@@ -113,7 +113,7 @@ struct Physics {
                                   std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
     static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
                            std::uint32_t layerMask = kDefaultRaycastLayers);
-    /// Unity-style: `ignore` = true stops layers a and b from interacting.
+    /// `ignore` = true stops layers a and b from interacting.
     static void ignoreLayerCollision(int a, int b, bool ignore = true);
     static Vec3 gravity();
     static void setGravity(Vec3 g);

@@ -27,7 +27,7 @@ int transformDepth(const Transform& t) {
     return d;
 }
 
-/// Unity-style drag (per second) to Bullet damping (fraction lost per second).
+/// A body's drag (per second) to Bullet damping (fraction lost per second).
 float dampingOf(float drag) { return clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 
 /// Records live in lists by index (swap-and-pop removal, no search).

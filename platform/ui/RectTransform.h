@@ -121,7 +121,7 @@ bool rectangleContainsScreenPoint(const RectTransform* rect, Vec2 screenPoint);
 Rect screenRectOf(const GameObject* o);
 }  // namespace ui
 
-/// Unity-style spelling of the two helpers above.
+/// The two helpers above under the names the game code calls them by.
 struct RectTransformUtility {
     static bool ScreenPointToLocalPointInRectangle(const RectTransform* r, Vec2 p, Vec2& local) {
         return ui::screenPointToLocalPointInRectangle(r, p, local);
