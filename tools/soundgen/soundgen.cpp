@@ -1115,6 +1115,18 @@ int main(int argc, char** argv) {
         const std::string path = (dir / (std::string(s.name) + ".wav")).string();
         if (!writeWav(path, b, s.rate)) ++failed;
     }
-    std::printf("soundgen: wrote %d sounds to %s\n", int(std::size(list)) - failed, dir.string().c_str());
+    // A sound dropped from the list must not linger from an earlier build of the same
+    // folder: the content check counts every sound in it as made.
+    int dropped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".wav") continue;
+        const std::string stem = entry.path().stem().string();
+        if (std::none_of(std::begin(list), std::end(list), [&](const Sound& s) { return stem == s.name; }) &&
+            std::filesystem::remove(entry.path(), ec))
+            ++dropped;
+    }
+    std::printf("soundgen: wrote %d sounds to %s", int(std::size(list)) - failed, dir.string().c_str());
+    if (dropped) std::printf(", removed %d no longer made", dropped);
+    std::printf("\n");
     return failed ? 1 : 0;
 }
