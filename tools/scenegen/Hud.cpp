@@ -186,9 +186,7 @@ void buildHud(sg::Scene& s) {
     sg::Node& picon = pause.child("Icon");
     rect(picon, centred(0, 0, 42, 42));
     image(picon, "ui/icon_pause.png");
-    json pauseClick = call("Showpauseset");
-    pauseClick.push_back({{"target", sg::ref("pages/click", "AudioSource")}, {"method", "Play"}});  // see Pages.cpp
-    pause.add("Button").set("onClick", pauseClick);
+    pause.add("Button").set("onClick", sg::withClick(call("Showpauseset"), "pages/click"));  // Pages.cpp makes it
 
     // Fire: held down while pressed.
     sg::Node& fire = roundButton(controls, "Firebutton", "hud/fire", -150, 165, 190, "fire", sg::color("#ff7a66"));

@@ -288,14 +288,10 @@ void settings(sg::Node& canvas) {
     const std::string cls = "Settingspage";
     // One of the two sound buttons shows: each tells what is on and switches it;
     // switching the sound back on clicks once it is on (switching it off is silent).
-    auto withClick = [](json b) {
-        b.push_back({{"target", sg::ref("menu/click", "AudioSource")}, {"method", "Play"}});
-        return b;
-    };
     button(panel, "Soundoff", kSettings + "/soundoff", ui::centred(-270, 110, 400, 90), "button_green", "sound_on",
            "SOUND ON", on(kSettings, cls, "Soundofffunc"), 0.1f);
     button(panel, "Soundon", kSettings + "/soundon", ui::centred(-270, 110, 400, 90), "button_grey", "sound_off",
-           "SOUND OFF", withClick(on(kSettings, cls, "Soundonfunc")), 0.1f);
+           "SOUND OFF", sg::withClick(on(kSettings, cls, "Soundonfunc"), "menu/click"), 0.1f);
     button(panel, "Privacybutton", kSettings + "/privacy", ui::centred(-270, 0, 400, 80), "button", "shield",
            "PRIVACY POLICY", on(kSettings, cls, "Privacybuttonclicked"), 0.2f, 26);
     button(panel, "Termsbutton", kSettings + "/terms", ui::centred(-270, -100, 400, 80), "button", "doc",

@@ -23,10 +23,6 @@ void dim(sg::Node& page, float alpha) {
 
 // Every button of the pages clicks as it is pressed (the HUD's pause button too).
 const std::string kClick = "pages/click";
-json withClick(json onClick) {
-    onClick.push_back({{"target", sg::ref(kClick, "AudioSource")}, {"method", "Play"}});
-    return onClick;
-}
 
 // A picture button with an icon on its left and a caption; returns the button.
 sg::Node& button(sg::Node& parent, const std::string& name, const std::string& id, float x, float y, float w, float h,
@@ -34,7 +30,7 @@ sg::Node& button(sg::Node& parent, const std::string& name, const std::string& i
     sg::Node& b = parent.child(name, id);
     rect(b, centred(x, y, w, h));
     image(b, "ui/" + picture + ".png", sg::color("#ffffff"), true);
-    b.add("Button").set("onClick", withClick(std::move(onClick)));
+    b.add("Button").set("onClick", sg::withClick(std::move(onClick), kClick));
     float textLeft = 14;
     if (!icon.empty()) {
         sg::Node& i = b.child("Icon");

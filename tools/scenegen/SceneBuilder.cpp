@@ -10,6 +10,10 @@ json ref(const std::string& objectId) { return json{{"ref", objectId}}; }
 json ref(const std::string& objectId, const std::string& componentClass) {
     return json{{"ref", objectId}, {"component", componentClass}};
 }
+json withClick(json onClick, const std::string& clickSource) {
+    onClick.push_back({{"target", ref(clickSource, "AudioSource")}, {"method", "Play"}});
+    return onClick;
+}
 json vec(float x, float y) { return json::array({x, y}); }
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
 json color(float r, float g, float b, float a) { return json::array({r, g, b, a}); }

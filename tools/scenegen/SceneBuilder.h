@@ -26,6 +26,9 @@ json vec(float x, float y, float z);
 json color(float r, float g, float b, float a = 1);
 /// "#rrggbb" or "#rrggbbaa".
 json color(const std::string& hex);
+/// A button's `onClick` list and then the click it makes: Play on the AudioSource of
+/// the object `clickSource` (one click source per canvas of pages).
+json withClick(json onClick, const std::string& clickSource);
 /// A length in a generated mesh name: to the millimetre, trailing zeros dropped
 /// ("1.25", "0.006", "3"). One spelling per size, so equal boxes share one mesh.
 std::string meshLength(float v);

@@ -67,10 +67,7 @@ json call(const std::string& id, const std::string& cls, const std::string& meth
     return json::array({{{"target", sg::ref(id, cls)}, {"method", method}, {"arg", std::move(arg)}}});
 }
 /// `onClick` and then the click every press of a button on these pages makes.
-json clicking(json onClick) {
-    onClick.push_back({{"target", sg::ref("svc/click", "AudioSource")}, {"method", "Play"}});
-    return onClick;
-}
+json clicking(json onClick) { return sg::withClick(std::move(onClick), "svc/click"); }
 /// A button with a picture and a label, calling `onClick`.
 sg::Node& button(sg::Node& parent, const std::string& name, const std::string& text, float x, float y, float w, float h,
                  json onClick, const std::string& sprite = "ui/button.png", int fontSize = 30) {
