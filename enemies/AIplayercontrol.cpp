@@ -4,6 +4,7 @@
 
 #include "enemies/Hitvocabulary.h"
 #include "enemies/SetChoppersetup.h"
+#include "enemies/brain/Brainanimdriver.h"
 #include "game/GameClasses.h"
 #include "mission/UIcontrol.h"
 #include "platform/anim/Animator.h"
@@ -328,12 +329,7 @@ void AIplayercontrol::deathSteps() {
 
 void AIplayercontrol::Deadactionnow() {
     Enableragdollstatus(false);
-    // Let go, the rifle hangs from its sling down the front of the chest: held
-    // forward it would stand straight up out of a body lying on its back.
-    if (Gunobj) {
-        Gunobj->transform().setLocalRotation(rl::fromEuler(90, 0, 0));
-        Gunobj->transform().setLocalPosition({0.05f, 0.22f, 0.16f});
-    }
+    if (Gunobj) Brainanimdriver::Slingrifle(Gunobj->transform());
     const rl::Vec3 away = Mainplayerobj ? Mainplayerobj->transform().forward() : transform().forward() * -1.0f;
     for (rl::Rigidbody* rb : Allragdollobjects)
         if (rb) rb->addForce(away * rb->mass() * float(rl::random::range(200, 300)), rl::ForceMode::Force);

@@ -45,14 +45,14 @@ void Brainanimdriver::Brainhit() {
     play("Hit");
 }
 
+void Brainanimdriver::Slingrifle(rl::Transform& rifle) {
+    rifle.setLocalRotation(rl::fromEuler(90, 0, 0));
+    rifle.setLocalPosition({0.05f, 0.22f, 0.16f});
+}
+
 void Brainanimdriver::Braindied() {
     if (Anim) Anim->setEnabled(false);
-    // Let go, the rifle hangs from its sling down the front of the chest: held
-    // forward it would stand straight up out of a body lying on its back.
-    if (rl::Transform* rifle = Righthandtarget ? Righthandtarget->parent() : nullptr) {
-        rifle->setLocalRotation(rl::fromEuler(90, 0, 0));
-        rifle->setLocalPosition({0.05f, 0.22f, 0.16f});
-    }
+    if (rl::Transform* rifle = Righthandtarget ? Righthandtarget->parent() : nullptr) Slingrifle(*rifle);
     setEnabled(false);
 }
 

@@ -32,6 +32,10 @@ public:
     void Brainhit();
     void Braindied();
     const std::string& State() const { return m_state; }
+    /// A dead soldier's rifle let go: it hangs from its sling down the front of the
+    /// chest (held forward, it would stand straight up out of a body on its back).
+    /// Both kinds of soldier carry it so on the chest.
+    static void Slingrifle(rl::Transform& rifle);
 
 private:
     void play(const char* state);
