@@ -517,7 +517,10 @@ void RenderSystem::cameraPass(Camera* cam, const FrameLight& light, const Render
                      pointCol[n * 3 + 2] = l->color.b * l->intensity;
         pointRange[n] = std::max(0.01f, l->range);
     }
-    for (const Impl::LitProgram* P : {texProg, plainProg}) {
+    // Per pixel, one program serves both.
+    const Impl::LitProgram* const programs[2] = {texProg, plainProg};
+    for (int i = 0; i < (texProg == plainProg ? 1 : 2); ++i) {
+        const Impl::LitProgram* P = programs[i];
         const Impl::LitLoc& L = P->loc;
         glUseProgram(P->prog);
         glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
