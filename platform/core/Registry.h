@@ -128,6 +128,10 @@ struct ClassInfo {
         if (m_built) return id < m_table.size() ? m_table[id] : nullptr;
         return buildAndFind(id);
     }
+    /// Builds the method table now (it is otherwise built by the first look-up).
+    void prepareMethods() const {
+        if (!m_built) buildAndFind(0);
+    }
     const FieldInfo* findField(std::string_view name) const;
 
 private:

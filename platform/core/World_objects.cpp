@@ -37,7 +37,7 @@ void World::componentAdded(GameObject* o, Component* c) {
     c->m_hooks = c->m_class ? c->m_class->hooks : 0;
     // The class's message table is built with its first component, not by the first
     // message sent to it in the middle of a fight.
-    if (c->m_class) (void)c->m_class->findMethod(kNoName);
+    if (c->m_class) c->m_class->prepareMethods();
     countStepMember(c, true);
     if (!o->m_activeInHierarchy) return;
     if (m_batchDepth > 0) {
